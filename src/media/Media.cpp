@@ -1,0 +1,1 @@
+// The GStreamer engine and the video output.

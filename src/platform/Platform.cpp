@@ -1,0 +1,1 @@
+// Linux desktop services: single instance, screen saver, priority, recent files.

@@ -1,0 +1,1 @@
+// Snapshot and codec windows, media type descriptions.

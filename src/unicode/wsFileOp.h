@@ -1,0 +1,53 @@
+#pragma once
+
+// Path and file helpers on UTF-16 paths. On Linux the separator is '/', while
+// the colon and the backslash are ordinary file-name characters. No function
+// here reports an error: every failure is a defined result.
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace namido {
+
+// Argument `index` of the command line; 0 is the program's own absolute path.
+// An index past the last argument gives the empty string.
+QString ParamStrW(int index);
+// Number of arguments after the program's own path.
+int ParamCountW();
+
+QString ChangeFileExtW(const QString& path, const QString& ext);
+QString ExtractFileExtW(const QString& path);
+QString ExtractFileDirW(const QString& path);
+QString ExtractFileNameW(const QString& path);
+// Absolute against the current folder, "." and ".." removed, links not resolved.
+QString ExpandFileNameW(const QString& path);
+// Linux has no short names: the path itself.
+QString ShortPathNameW(const QString& path);
+
+// True when the file carries no write permission bit, when this user may not
+// write it, or when it cannot be queried.
+bool FileIsReadOnlyW(const QString& path);
+// Last write time in local time packed as a DOS date (high 16 bits) and time
+// (low 16 bits); -1 for a missing file, a folder, or a time that cannot be
+// packed (before 1980 or after 2107).
+int32_t FileAgeW(const QString& path);
+// True for an existing regular file or a link to one.
+bool PlainFileExistsW(const QString& path);
+// True when the file exists and is not a folder. On a file system that may hang
+// (network, optical, removable) the check runs with a time limit and a check
+// that does not answer in time counts as false.
+bool FileExistsW(const QString& path);
+
+// The time limit for probing a file system that may hang.
+inline constexpr std::chrono::milliseconds kSlowProbeLimit{2000};
+
+// Runs `probe` on a worker thread and waits at most `limit` for its answer; a
+// probe that does not answer in time counts as false (the worker is left to
+// finish on its own).
+bool ProbeWithTimeLimit(std::function<bool()> probe, std::chrono::milliseconds limit);
+
+} // namespace namido

@@ -1,0 +1,10 @@
+// Test entry for tests that need a QApplication (widgets, timers, the engine's
+// bus watch on the UI thread).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
