@@ -1,0 +1,116 @@
+#pragma once
+
+// The media engine: one GStreamer pipeline at a time, driven by the main window
+// through the operations below. It knows nothing of the window: it reports
+// through Qt signals, always emitted on the UI thread (bus messages are handled
+// there; no streaming thread ever touches a QObject of the program).
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace namido::media {
+
+class VideoWindow;
+
+enum class GraphMode { Normal, Dvd };
+enum class GraphState { Uninitialised, Stopped, Paused, Playing };
+
+// A refused render, run, pause or stop. what() is GStreamer's own text followed
+// by " ($%X)." with a stable code per kind of failure (see README).
+class EngineError : public std::runtime_error {
+public:
+    EngineError(const QString& text, quint32 code);
+    quint32 code() const { return code_; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    quint32 code_;
+};
+
+// The descriptive tags of the open medium; a tag the medium does not carry is empty.
+struct ContentInfo {
+    std::optional<QString> author;
+    std::optional<QString> title;
+    std::optional<QString> copyright;
+    std::optional<QString> description;
+};
+
+// Positions and durations are in 100-ns units, as GStreamer's nanoseconds / 100.
+class MediaEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaEngine(QObject* parent = nullptr);
+    ~MediaEngine() override;
+
+    // Where the pictures go; without a window video goes to a clocked fake sink.
+    void setVideoWindow(VideoWindow* window);
+
+    bool isActive() const;
+    // Activating creates an empty graph and emits activated(); deactivating
+    // releases everything.
+    void setActive(bool active);
+    GraphMode mode() const;
+    void setMode(GraphMode mode); // only while inactive
+    // Stops and empties the graph; the engine stays active.
+    void clearGraph();
+
+    // Builds the graph for a file and waits until it has prerolled (paused, first
+    // frame shown). Repaints go on meanwhile (no user input is taken); a file that
+    // cannot preroll within a bounded time fails like any other. Afterwards the
+    // stored volume and rate and the colour values are applied to it.
+    void renderFile(const QString& path);
+
+    GraphState state() const;
+    void run();
+    void pause();
+    void stop();
+
+    qint64 duration() const;        // 0 when not available
+    qint64 currentPosition() const; // 0 when not available
+    qint64 stopPosition() const;    // the duration unless a stop was set
+    // Absolute positions; a stop of nullopt keeps the stop position. Failures
+    // are ignored. Seeks are accurate to the frame shown afterwards.
+    void setPositions(qint64 current, std::optional<qint64> stop);
+
+    double rate() const; // the last value written
+    void setRate(double rate);
+    int volume() const; // linear 0..10000, the last value written
+    void setVolume(int volume);
+
+    // Colour control: brightness 0..10000 (750), contrast 0..20000 (10000),
+    // hue -180..180 (0), saturation 0..20000 (10000). A value outside its range
+    // is refused (std::out_of_range). Kept while no graph is active, applied
+    // while one is.
+    int brightness() const;
+    int contrast() const;
+    int hue() const;
+    int saturation() const;
+    void setBrightness(int value);
+    void setContrast(int value);
+    void setHue(int value);
+    void setSaturation(int value);
+    void restoreColorDefaults();
+
+    // The elements of the pipeline, recursively, in iteration order, each by its
+    // factory's long name.
+    QStringList filterNames() const;
+    ContentInfo contentInfo() const;
+
+signals:
+    void activated();
+    void graphComplete();                           // every stream has ended
+    void graphPaused();                             // a pause request has completed
+    void videoSizeChanged(int width, int height);   // native size of the video
+    void playbackError(const QString& message);     // an error after the render
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace namido::media
