@@ -103,10 +103,10 @@ public:
 
 signals:
     void activated();
-    void graphComplete();                           // every stream has ended
-    void graphPaused();                             // a pause request has completed
-    void videoSizeChanged(int width, int height);   // native size of the video
-    void playbackError(const QString& message);     // an error after the render
+    void graphComplete();                         // every stream has ended
+    void graphPaused();                           // a pause request has completed
+    void videoSizeChanged(int width, int height); // native size of the video
+    void playbackError(const QString& message);   // an error after the render
 
 private:
     struct Private;

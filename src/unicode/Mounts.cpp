@@ -38,10 +38,26 @@ bool IsUnder(const QString& path, const QString& mountPoint) {
 
 const QSet<QString>& NetworkFileSystems() {
     static const QSet<QString> types{
-        "nfs",           "nfs4",          "cifs",       "smb3",        "smbfs",
-        "ncpfs",         "afs",           "ceph",       "glusterfs",   "9p",
-        "davfs",         "fuse.sshfs",    "fuse.rclone", "fuse.s3fs",  "fuse.curlftpfs",
-        "fuse.gvfsd-fuse", "fuse.davfs2", "fuse.gcsfuse", "fuse.glusterfs", "fuse.smbnetfs",
+        "nfs",
+        "nfs4",
+        "cifs",
+        "smb3",
+        "smbfs",
+        "ncpfs",
+        "afs",
+        "ceph",
+        "glusterfs",
+        "9p",
+        "davfs",
+        "fuse.sshfs",
+        "fuse.rclone",
+        "fuse.s3fs",
+        "fuse.curlftpfs",
+        "fuse.gvfsd-fuse",
+        "fuse.davfs2",
+        "fuse.gcsfuse",
+        "fuse.glusterfs",
+        "fuse.smbnetfs",
     };
     return types;
 }
@@ -106,8 +122,7 @@ MountKind ClassifyMount(const MountEntry& mount, const RemovableQuery& isRemovab
 }
 
 bool IsRemovableBlockDevice(unsigned major, unsigned minor, const QString& sysRoot) {
-    const QString device =
-        QStringLiteral("%1/dev/block/%2:%3").arg(sysRoot).arg(major).arg(minor);
+    const QString device = QStringLiteral("%1/dev/block/%2:%3").arg(sysRoot).arg(major).arg(minor);
     const QString resolved = QFileInfo(device).canonicalFilePath();
     if (resolved.isEmpty())
         return false;
@@ -121,8 +136,7 @@ bool IsRemovableBlockDevice(unsigned major, unsigned minor, const QString& sysRo
 }
 
 bool MountMayHang(MountKind kind) {
-    return kind == MountKind::Network || kind == MountKind::Optical ||
-           kind == MountKind::Removable;
+    return kind == MountKind::Network || kind == MountKind::Optical || kind == MountKind::Removable;
 }
 
 bool IsFixedDiskFolder(const QString& folder, const std::vector<MountEntry>& mounts,

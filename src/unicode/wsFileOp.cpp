@@ -56,7 +56,9 @@ QString ParamStrW(int index) {
     return index > 0 && index <= args.size() ? args[index - 1] : QString();
 }
 
-int ParamCountW() { return int(CommandLineArguments().size()); }
+int ParamCountW() {
+    return int(CommandLineArguments().size());
+}
 
 QString ChangeFileExtW(const QString& path, const QString& ext) {
     const qsizetype i = LastDelimiter(path, true);
@@ -78,7 +80,9 @@ QString ExtractFileDirW(const QString& path) {
     return path.left(count);
 }
 
-QString ExtractFileNameW(const QString& path) { return path.mid(LastDelimiter(path, false) + 1); }
+QString ExtractFileNameW(const QString& path) {
+    return path.mid(LastDelimiter(path, false) + 1);
+}
 
 QString ExpandFileNameW(const QString& path) {
     if (path.isEmpty())
@@ -95,7 +99,9 @@ QString ExpandFileNameW(const QString& path) {
     return kSeparator + parts.join(kSeparator);
 }
 
-QString ShortPathNameW(const QString& path) { return path; }
+QString ShortPathNameW(const QString& path) {
+    return path;
+}
 
 bool FileIsReadOnlyW(const QString& path) {
     struct stat info {};
@@ -116,10 +122,10 @@ int32_t FileAgeW(const QString& path) {
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107)
         return -1;
-    const uint32_t date = uint32_t(year - 1980) << 9 | uint32_t(local.tm_mon + 1) << 5 |
-                          uint32_t(local.tm_mday);
-    const uint32_t time = uint32_t(local.tm_hour) << 11 | uint32_t(local.tm_min) << 5 |
-                          uint32_t(local.tm_sec / 2);
+    const uint32_t date =
+        uint32_t(year - 1980) << 9 | uint32_t(local.tm_mon + 1) << 5 | uint32_t(local.tm_mday);
+    const uint32_t time =
+        uint32_t(local.tm_hour) << 11 | uint32_t(local.tm_min) << 5 | uint32_t(local.tm_sec / 2);
     return int32_t(date << 16 | time);
 }
 

@@ -6,7 +6,9 @@
 
 namespace namido::test {
 
-QString fixturesDir() { return QString::fromUtf8(NAMIDO_FIXTURES_DIR); }
+QString fixturesDir() {
+    return QString::fromUtf8(NAMIDO_FIXTURES_DIR);
+}
 
 QString fixture(const QString& name) {
     const QString path = QDir(fixturesDir()).filePath(name);
@@ -15,6 +17,8 @@ QString fixture(const QString& name) {
     return path;
 }
 
-QString binaryDir() { return QString::fromUtf8(NAMIDO_BINARY_DIR); }
+QString binaryDir() {
+    return QString::fromUtf8(NAMIDO_BINARY_DIR);
+}
 
 } // namespace namido::test
