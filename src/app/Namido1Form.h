@@ -1,14 +1,275 @@
 #pragma once
 
+// The one main window of the program. Its behaviour is split by area into
+// its own source files: FormLifecycle.cpp (creation, show, close, hints),
+// FormLayout.cpp (controls and their places), Commands.cpp (the command table
+// and the context menu), OpenMedia.cpp (the open queue, opening and closing),
+// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
+// Dvd.cpp and Tools.cpp.
+//
+// Everything here runs on the UI thread; the engine reports through signals
+// delivered there.
+
+#include <QImage>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
+
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QFont;
+class QKeyEvent;
+class QLabel;
+class QMouseEvent;
+class QMenu;
+class QTimer;
+class QToolButton;
+class QWheelEvent;
 
 namespace namido {
 
-// The one main window of the program.
+namespace media {
+class MediaEngine;
+class VideoWindow;
+} // namespace media
+
+class BevelPanel;
+class SeekBar;
+class TTsumami;
+class TwoColumnMenu;
+
 class TNamido1Form : public QWidget {
     Q_OBJECT
 public:
     explicit TNamido1Form(QWidget* parent = nullptr);
+    ~TNamido1Form() override;
+
+    // A path handed over by a second copy of the program.
+    void WMCopyData(const QString& path);
+    // A second copy asked this window to come to the front.
+    void BringToFront(const QByteArray& activationToken);
+
+    // --- Components, named as designed -------------------------------------
+    media::MediaEngine* FilterGraph1 = nullptr;
+    media::VideoWindow* VideoWindow = nullptr;
+    QWidget* HidePanel1 = nullptr;
+    BevelPanel* PanelAll1 = nullptr;
+    BevelPanel* Panel1 = nullptr;
+    BevelPanel* Panel2 = nullptr;
+    BevelPanel* ButtonsPanel1 = nullptr;
+    BevelPanel* TsumamiPanel1 = nullptr;
+    BevelPanel* DigiPanel1 = nullptr;
+    SeekBar* DSTrackBar1 = nullptr;
+    QLabel* DigiLabel1 = nullptr;
+
+    QToolButton* SpeedButtonPlay1 = nullptr;
+    QToolButton* SpeedButtonStop1 = nullptr;
+    QToolButton* SpeedButtonLoop1 = nullptr;
+    QToolButton* SpeedButtonSnap2 = nullptr;
+    QToolButton* SpeedButtonOpen1 = nullptr;
+    QToolButton* SpeedButtonParent1 = nullptr;
+    QToolButton* SpeedButtonFullScreen1 = nullptr;
+    QToolButton* SpeedButtonTopMost1 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+
+    TTsumami* TsumamiVol1 = nullptr;
+    TTsumami* TsumamiRate1 = nullptr;
+    TTsumami* TsumamiContrast1 = nullptr;
+    TTsumami* TsumamiBright1 = nullptr;
+    TTsumami* TsumamiHue1 = nullptr;
+    TTsumami* TsumamiSaturation1 = nullptr;
+
+    QAction* ActionPlay1 = nullptr;
+    QAction* ActionStop1 = nullptr;
+    QAction* ActionFullScreeen1 = nullptr;
+    QAction* ActionControl1 = nullptr;
+    QAction* FileOpen1 = nullptr;
+    QAction* ActionLoop1 = nullptr;
+    QAction* ActionReset1 = nullptr;
+    QAction* ActionTopMost1 = nullptr;
+    QAction* FileExit1 = nullptr;
+    QAction* ActionSnap1 = nullptr;
+    QAction* ActionSM1 = nullptr;
+    QAction* ActionRelate1 = nullptr;
+    QAction* ActionESC1 = nullptr;
+    QAction* BrowseURL1 = nullptr;
+    QAction* ActionParent1 = nullptr;
+    QAction* ActionInfo1 = nullptr;
+    QAction* ActionDVDPlay1 = nullptr;
+    QAction* ActionDVDMenu1 = nullptr;
+    QAction* ActionDVDPrev1 = nullptr;
+    QAction* ActionDVDNext1 = nullptr;
+    QAction* ActionPriority1 = nullptr;
+
+    TwoColumnMenu* PopupMenu1 = nullptr;
+    QAction* MenuLoop1 = nullptr;
+    QAction* MenuTopMost1 = nullptr;
+    QAction* menuFont1 = nullptr;
+    QMenu* DVDD1 = nullptr;
+    QMenu* Hist1 = nullptr;
+    // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
+    std::array<QAction*, 31> h{};
+
+    QTimer* OpenTimer1 = nullptr;
+
+    // The address BrowseURL1 opens.
+    static const char* const kHomePage;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // FormLifecycle.cpp
+    void FormCreate();
+    void FormShow();
+    void FormHide();
+    bool FormCloseQuery();
+    QString AppShowHint() const;
+    void WireEngine();
+
+    // FormLayout.cpp
+    void CreateControls();
+    void CreatePanels();
+    void CreateButtons();
+    void CreateKnobs();
+    void CreateTimeDisplay();
+    void WireControls();
+
+    // Commands.cpp
+    void CreateCommands();
+    void CreatePopupMenu();
+    void FileExit1Execute();
+    void BrowseURL1Execute();
+
+    // OpenMedia.cpp
+    void OpenTimer1Timer();
+    void OpenMedia(const QString& path);
+    void CloseMedia();
+    void LaunchInstance(const QString& path);
+    void WMDropFiles(const QStringList& paths);
+    void SpeedButtonOpen1Click();
+    void FileOpen1Execute();
+    void FileOpen1Accept(const QString& path);
+    void ReadContentInfo();
+    void ApplyPriority();
+    void ActionPriority1Execute();
+    void FilterGraph1Activate();
+    void BuildIdleMosaic();
+    void FillPlayableExtensions();
+    QString OpenDialogFilter() const;
+
+    // Transport.cpp
+    void ActionPlay1Execute();
+    void ActionStop1Execute();
+    void SpeedButtonLoop1Click();
+    void ActionLoop1Execute();
+    void FilterGraph1GraphComplete();
+    void FilterGraph1GraphPaused();
+    void DSTrackBar1Timer();
+    void DSTrackBar1Change();
+    void DSTrackBar1SetPos();
+    void UpdateTimeDisplay();
+    QString TimeDisplayText() const;
+    void Rewind();
+    void Play();  // run, with the seek bar following
+    void Pause(); // pause, the seek bar no longer following
+
+    // Adjustments.cpp
+    void TsumamiVol1Change();
+    void TsumamiRate1Change();
+    void TsumamiContrast1Change();
+    void TsumamiBright1Change();
+    void TsumamiHue1Change();
+    void TsumamiSaturation1Change();
+    void ApplyVolume();
+    void ResetAdjustments();
+    void ActionReset1Execute();
+
+    // WindowModes.cpp
+    bool InputEventFilter(QObject* watched, QEvent* event);
+    void ActionFullScreeen1Execute();
+    void SpeedButtonFullScreen1Click();
+    void ActionControl1Execute();
+    void ActionTopMost1Execute();
+    void ApplyTopMost(bool onTop);
+    void SpeedButtonTopMost1Click();
+    void ActionESC1Execute();
+    void VideoWindowMouseDown(QMouseEvent* event);
+    void VideoWindowMouseMove(QMouseEvent* event);
+    void HidePanel1MouseMove();
+    void PanelAll1Resize();
+    bool FormKeyDown(QKeyEvent* event);
+    void PopupMenu1Popup();
+    void menuFont1Click();
+    void FontDialog1Apply(const QFont& font);
+    void DigiPanel1Resize();
+    void FilterGraph1GraphVideoSizeChanged(int width, int height);
+
+    // Settings.cpp
+    void LoadSettings();
+    void SaveSettings();
+
+    // History.cpp
+    void ReloadHistory();
+    void AddToHistory(const QString& path);
+    void Hist1Click();
+    void H1to10Click(QAction* item);
+
+    // Dvd.cpp
+    bool DvdControlAvailable() const;
+    void DvdPause(); // freezes DVD playback before a seek; failures are ignored
+    void DvdPlayForwards(double speed);
+    void OpenDvd(const QString& path);
+    void ActionDVDPlay1Execute();
+    void ActionDVDMenu1Execute();
+    void ActionDVDNext1Execute();
+    void ActionDVDPrev1Execute();
+
+    // Tools.cpp
+    void ActionSnap1Execute();
+    void ActionSM1Execute();
+    void ActionInfo1Execute();
+    void CollectCodecInfo();
+    void ActionRelate1Execute();
+    void ActionParent1Execute();
+
+    // --- State; the comment names the handlers that write each field --------
+    QString FCurrentFile;   // OpenMedia, OpenDvd, CloseMedia
+    int FRestoreLeft = 0;   // LoadSettings, FormCloseQuery
+    int FRestoreTop = 0;    // LoadSettings, FormCloseQuery
+    int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
+    int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
+    QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
+    // Every producer appends only paths that FileExistsW accepts; drained by OpenTimer1Timer.
+    QStringList FPendingFiles;
+    QStringList FPlayableExtensions; // FormCreate
+    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;          // CollectCodecInfo
+    QString FContentInfo;            // ReadContentInfo
+    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;         // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
+    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
+    QImage FIdleSource;              // FormCreate
+    QImage FIdleBitmap;              // FormCreate, BuildIdleMosaic
+    // True while OpenMedia runs; the queue timer waits for it to finish.
+    bool FInOpenMedia = false;
 };
 
 } // namespace namido

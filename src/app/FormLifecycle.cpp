@@ -1,0 +1,195 @@
+// The main window's life: creation, showing, hiding, the close request, the
+// time display's hint and the hand-off from a second copy.
+
+#include "app/Application.h"
+#include "app/BevelPanel.h"
+#include "app/Namido1Form.h"
+#include "app/SeekBar.h"
+#include "controls/Tsumami.h"
+#include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+#include "unicode/wsFileOp.h"
+
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolTip>
+
+namespace namido {
+namespace {
+
+const QColor kVideoAreaColor = Qt::black;
+constexpr QSize kDesignedClientSize{580, 468};
+constexpr QSize kIdleMosaicSize{400, 400};
+
+} // namespace
+
+TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Namido1Form"));
+    setWindowTitle(QStringLiteral("ナミド3 日本語版"));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    FilterGraph1 = new media::MediaEngine(this);
+    OpenTimer1 = new QTimer(this);
+    OpenTimer1->setObjectName(QStringLiteral("OpenTimer1"));
+    OpenTimer1->setInterval(500);
+    connect(OpenTimer1, &QTimer::timeout, this, &TNamido1Form::OpenTimer1Timer);
+
+    CreateControls();
+    CreateCommands();
+    CreatePopupMenu();
+    WireControls();
+    WireEngine();
+    resize(kDesignedClientSize);
+    FormCreate();
+}
+
+TNamido1Form::~TNamido1Form() = default;
+
+void TNamido1Form::WireEngine() {
+    using media::MediaEngine;
+    FilterGraph1->setVideoWindow(VideoWindow);
+    // Engine events may arrive from outside Qt's event delivery: each handler
+    // shows its own errors.
+    connect(FilterGraph1, &MediaEngine::activated, this,
+            [this] { RunGuarded([this] { FilterGraph1Activate(); }); });
+    connect(FilterGraph1, &MediaEngine::graphComplete, this,
+            [this] { RunGuarded([this] { FilterGraph1GraphComplete(); }); });
+    connect(FilterGraph1, &MediaEngine::graphPaused, this,
+            [this] { RunGuarded([this] { FilterGraph1GraphPaused(); }); });
+    connect(FilterGraph1, &MediaEngine::videoSizeChanged, this, [this](int width, int height) {
+        RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
+    });
+    connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
+
+    DSTrackBar1->setSource({
+        [this](qint64& durationMs, qint64& currentMs) {
+            if (!FilterGraph1->isActive())
+                return false;
+            durationMs = FilterGraph1->duration() / 10000;
+            currentMs = FilterGraph1->currentPosition() / 10000;
+            return true;
+        },
+        [this] { return FilterGraph1->stopPosition(); },
+        [this](qint64 target) { FilterGraph1->setPositions(target, std::nullopt); },
+    });
+    connect(DSTrackBar1, &SeekBar::OnTimer, this, &TNamido1Form::DSTrackBar1Timer);
+    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    DSTrackBar1->installEventFilter(this);
+    VideoWindow->installEventFilter(this);
+    PanelAll1->installEventFilter(this);
+    HidePanel1->installEventFilter(this);
+    connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);
+    connect(DigiPanel1, &BevelPanel::resized, this, &TNamido1Form::DigiPanel1Resize);
+}
+
+void TNamido1Form::FormCreate() {
+    FillPlayableExtensions();
+    FVideoWidth = 0;
+    FVideoHeight = 0;
+    UpdateTimeDisplay();
+    for (TTsumami* knob : {TsumamiVol1, TsumamiRate1, TsumamiContrast1, TsumamiBright1, TsumamiHue1,
+                           TsumamiSaturation1})
+        knob->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    FIdleSource = QImage(QStringLiteral(":/zap1.png")).convertToFormat(QImage::Format_RGB32);
+    FIdleBitmap = FIdleSource.scaled(kIdleMosaicSize);
+
+    FOpening = false;
+    QPalette cover = HidePanel1->palette();
+    cover.setColor(QPalette::Window, kVideoAreaColor);
+    HidePanel1->setPalette(cover);
+    FDvdTime = FDvdTitleLength = 0;
+    FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
+    FDvdSeekPending = false;
+
+    connect(DSTrackBar1, &SeekBar::OnSetPos, this, &TNamido1Form::DSTrackBar1SetPos);
+    LoadSettings();
+    FCurrentFile.clear();
+    for (int i = 1; i <= ParamCountW(); ++i) {
+        const QString path = ParamStrW(i);
+        if (FileExistsW(path))
+            FPendingFiles.append(path);
+    }
+}
+
+void TNamido1Form::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TNamido1Form::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    FormHide();
+}
+
+void TNamido1Form::FormShow() {
+    setAcceptDrops(true);
+    if (!OpenTimer1->isActive())
+        OpenTimer1->start();
+}
+
+void TNamido1Form::FormHide() {
+    setAcceptDrops(false);
+}
+
+void TNamido1Form::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TNamido1Form::FormCloseQuery() {
+    if (FilterGraph1->isActive()) {
+        CloseMedia();
+        return false;
+    }
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        const QRect outer = frameGeometry();
+        FRestoreTop = outer.top();
+        FRestoreLeft = outer.left();
+        FRestoreWidth = outer.width();
+        FRestoreHeight = outer.height();
+        SaveSettings();
+    }
+    return true;
+}
+
+// The time display's hint follows the medium: it is composed each time it shows.
+QString TNamido1Form::AppShowHint() const {
+    if (FCurrentFile.isEmpty() || !FilterGraph1->isActive())
+        return QString();
+    return FCurrentFile + QStringLiteral("\r\n") + FContentInfo + FMediaTypeInfo;
+}
+
+bool TNamido1Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DigiLabel1 && event->type() == QEvent::ToolTip) {
+        const QString hint = AppShowHint();
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString(hint).remove(QLatin1Char('\r')),
+                               DigiLabel1);
+        return true;
+    }
+    return InputEventFilter(watched, event);
+}
+
+void TNamido1Form::WMCopyData(const QString& path) {
+    if (FileExistsW(path))
+        FPendingFiles.append(path);
+}
+
+void TNamido1Form::BringToFront(const QByteArray& activationToken) {
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+} // namespace namido

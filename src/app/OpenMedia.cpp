@@ -1,0 +1,238 @@
+// The queue of files to open, opening and closing media, the open dialog,
+// drops, new copies of the program, the priority option and the idle noise.
+
+#include "app/Namido1Form.h"
+#include "app/SeekBar.h"
+#include "controls/Tsumami.h"
+#include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+#include "platform/Priority.h"
+#include "unicode/wsFileOp.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace namido {
+namespace {
+
+constexpr int kIdleTile = 100;
+
+// Upper case for ASCII letters only: no other letter may turn into "I", "F" or "O".
+QString AsciiUpper(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
+} // namespace
+
+void TNamido1Form::FillPlayableExtensions() {
+    FPlayableExtensions = {
+        ".cda", ".ivf",  ".aif", ".aifc", ".aiff", ".asf",  ".asx", ".avi", ".wav", ".wax", ".wma",
+        ".wmv", ".wvx",  ".wmp", ".wmx",  ".m3u",  ".mpeg", ".mpg", ".m1v", ".mp2", ".mp3", ".mpa",
+        ".mpe", ".mpv2", ".mid", ".midi", ".rmi",  ".au",   ".snd", ".mp4", ".ogg", ".ogm", ".mkv",
+    };
+}
+
+QString TNamido1Form::OpenDialogFilter() const {
+    QString patterns;
+    for (const QString& extension : FPlayableExtensions)
+        patterns += QLatin1Char('*') + extension + QLatin1Char(';');
+    return QStringLiteral("再生できそうなファイル|") + patterns +
+           QStringLiteral("|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*");
+}
+
+void TNamido1Form::OpenTimer1Timer() {
+    // An open lets events through while the file prerolls; the queue waits for it.
+    if (FInOpenMedia)
+        return;
+    if (!FPendingFiles.isEmpty()) {
+        const QStringList batch = std::exchange(FPendingFiles, {});
+        if (FileExistsW(batch.first()))
+            OpenMedia(batch.first());
+        for (qsizetype i = 1; i < batch.size(); ++i)
+            LaunchInstance(batch[i]);
+    }
+    if (!FilterGraph1->isActive()) {
+        BuildIdleMosaic();
+        VideoWindow->setIdlePicture(FIdleBitmap);
+    }
+}
+
+void TNamido1Form::OpenMedia(const QString& path) {
+    if (FilterGraph1->isActive())
+        CloseMedia();
+    ApplyPriority();
+    FCurrentFile = ExpandFileNameW(path);
+    if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO")) {
+        OpenDvd(path);
+        return;
+    }
+    FilterGraph1->setActive(true);
+    FOpening = true;
+    UpdateTimeDisplay();
+    QCoreApplication::processEvents();
+
+    FInOpenMedia = true;
+    const auto finish = qScopeGuard([this] {
+        FInOpenMedia = false;
+        FOpening = false;
+        UpdateTimeDisplay();
+    });
+    FilterGraph1->renderFile(FCurrentFile);
+    FilterGraph1->stop();
+    FilterGraph1->restoreColorDefaults();
+    FilterGraph1->setRate(1.0);
+    FilterGraph1->setVolume(TsumamiVol1->Position() * 100);
+    ResetAdjustments();
+    DSTrackBar1->setValue(0);
+    DSTrackBar1->setEnabled(true);
+    AddToHistory(FCurrentFile);
+    SaveSettings();
+    FOpening = false;
+    CollectCodecInfo();
+    ReadContentInfo();
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    ActionPlay1->trigger();
+}
+
+void TNamido1Form::CloseMedia() {
+    FOpening = false;
+    FDvdTime = FDvdTitleLength = 0;
+    FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
+    FDvdSeekPending = false;
+    FilterGraph1->clearGraph();
+    FilterGraph1->setActive(false);
+    FilterGraph1->setMode(media::GraphMode::Normal);
+    ActionInfo1->setEnabled(false);
+    FCurrentFile.clear();
+    CollectCodecInfo();
+    FVideoWidth = 0;
+    FVideoHeight = 0;
+    DSTrackBar1->stopTimer();
+    DSTrackBar1->setMaximum(0);
+    DSTrackBar1->setValue(0);
+    DSTrackBar1->setEnabled(false);
+    UpdateTimeDisplay();
+    VideoWindow->clearFrame();
+    SetHighPriority(false);
+}
+
+void TNamido1Form::LaunchInstance(const QString& path) {
+    // The new copy hands the path back to this window; a failure to start is not reported.
+    QProcess::startDetached(ShortPathNameW(ParamStrW(0)), {path});
+}
+
+void TNamido1Form::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TNamido1Form::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void TNamido1Form::WMDropFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    if (FileExistsW(paths.first()))
+        FPendingFiles.append(paths.first());
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        if (FileExistsW(paths[i]))
+            LaunchInstance(paths[i]);
+    }
+}
+
+void TNamido1Form::SpeedButtonOpen1Click() {
+    FileOpen1->trigger();
+}
+
+void TNamido1Form::FileOpen1Execute() {
+    // Qt's filters list their patterns after the description, blank-separated.
+    const QStringList parts = OpenDialogFilter().split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+        filters.append(parts[i] + QLatin1String(" (") + patterns.trimmed() + QLatin1Char(')'));
+    }
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.first());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        FileOpen1Accept(dialog.selectedFiles().first());
+}
+
+void TNamido1Form::FileOpen1Accept(const QString& path) {
+    if (FileExistsW(path))
+        FPendingFiles.append(path);
+}
+
+void TNamido1Form::ReadContentInfo() {
+    FContentInfo.clear();
+    if (!FilterGraph1->isActive())
+        return;
+    const media::ContentInfo content = FilterGraph1->contentInfo();
+    const std::pair<const std::optional<QString>*, const char*> lines[] = {
+        {&content.author, "作者:"},
+        {&content.title, "タイトル:"},
+        {&content.copyright, "著作権:"},
+        {&content.description, "内容:"},
+    };
+    for (const auto& [value, label] : lines) {
+        if (value->has_value())
+            FContentInfo += QString::fromUtf8(label) + **value + QStringLiteral("\r\n");
+    }
+}
+
+void TNamido1Form::ApplyPriority() {
+    SetHighPriority(ActionPriority1->isChecked());
+}
+
+void TNamido1Form::ActionPriority1Execute() {
+    ApplyPriority();
+    SaveSettings();
+}
+
+void TNamido1Form::FilterGraph1Activate() {
+    ActionInfo1->setEnabled(true);
+}
+
+void TNamido1Form::BuildIdleMosaic() {
+    if (FIdleSource.isNull())
+        return;
+    QPainter painter(&FIdleBitmap);
+    auto* random = QRandomGenerator::global();
+    for (int y = 0; y < FIdleBitmap.height(); y += kIdleTile) {
+        for (int x = 0; x < FIdleBitmap.width(); x += kIdleTile) {
+            const QRect source(random->bounded(kIdleTile), random->bounded(kIdleTile), kIdleTile,
+                               kIdleTile);
+            painter.drawImage(QPoint(x, y), FIdleSource, source);
+        }
+    }
+}
+
+} // namespace namido

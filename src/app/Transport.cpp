@@ -1,0 +1,137 @@
+// Play, pause, stop, repeat, the end of a medium, the seek bar and the time display.
+
+#include "app/KnobMaps.h"
+#include "app/Namido1Form.h"
+#include "app/SeekBar.h"
+#include "media/MediaEngine.h"
+#include "unicode/wsFileOp.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+namespace namido {
+
+using media::GraphMode;
+using media::GraphState;
+
+void TNamido1Form::Rewind() {
+    FilterGraph1->setPositions(0, std::nullopt);
+}
+
+void TNamido1Form::Play() {
+    FilterGraph1->run();
+    DSTrackBar1->startTimer();
+}
+
+void TNamido1Form::Pause() {
+    FilterGraph1->pause();
+    DSTrackBar1->stopTimer();
+}
+
+void TNamido1Form::ActionPlay1Execute() {
+    if (DvdControlAvailable()) {
+        FilterGraph1->state() == GraphState::Playing ? Pause() : Play();
+        return;
+    }
+    if (!FilterGraph1->isActive()) {
+        OpenDvd(QString());
+        return;
+    }
+    if (FilterGraph1->duration() / 10000 <= 0)
+        return;
+    FilterGraph1->state() == GraphState::Playing ? Pause() : Play();
+}
+
+void TNamido1Form::ActionStop1Execute() {
+    if (!FilterGraph1->isActive())
+        return;
+    if (FilterGraph1->state() == GraphState::Playing) {
+        // The first stop during playback only pauses, keeping the picture.
+        Pause();
+        return;
+    }
+    Rewind();
+    DSTrackBar1->setValue(0);
+    FilterGraph1->stop();
+    DSTrackBar1->stopTimer();
+}
+
+void TNamido1Form::SpeedButtonLoop1Click() {
+    ActionLoop1->trigger();
+}
+
+void TNamido1Form::ActionLoop1Execute() {
+    SpeedButtonLoop1->setChecked(ActionLoop1->isChecked());
+    MenuLoop1->setChecked(ActionLoop1->isChecked());
+    SaveSettings();
+}
+
+void TNamido1Form::FilterGraph1GraphComplete() {
+    if (!FilterGraph1->isActive())
+        return;
+    if (ActionLoop1->isChecked()) {
+        Rewind();
+        DSTrackBar1->setValue(0);
+        return;
+    }
+    Pause();
+    ActionStop1->trigger();
+}
+
+void TNamido1Form::FilterGraph1GraphPaused() {
+    ApplyVolume();
+}
+
+void TNamido1Form::DSTrackBar1Timer() {
+    UpdateTimeDisplay();
+}
+
+void TNamido1Form::DSTrackBar1Change() {
+    if (DSTrackBar1->maximum() <= 0)
+        return;
+    if (DvdControlAvailable()) {
+        DvdPause();
+        FDvdTime = DSTrackBar1->value();
+        UpdateTimeDisplay();
+        FDvdSeekPending = true;
+        return;
+    }
+    if (FilterGraph1->isActive() && FilterGraph1->state() != GraphState::Playing)
+        UpdateTimeDisplay();
+}
+
+void TNamido1Form::DSTrackBar1SetPos() {
+    ApplyVolume();
+}
+
+QString TNamido1Form::TimeDisplayText() const {
+    static const QString kLineBreak = QStringLiteral("\r\n");
+    if (!FilterGraph1->isActive())
+        return QString();
+    if (FilterGraph1->state() == GraphState::Uninitialised)
+        return QStringLiteral("????");
+    QString text;
+    if (FilterGraph1->mode() == GraphMode::Dvd) {
+        text = FormatTime(FDvdTime) + QStringLiteral(" / ") + FormatTime(FDvdTitleLength) +
+               QLatin1Char(' ') + kLineBreak + QString::number(FDvdChapter) + QLatin1Char('/') +
+               QString::number(FDvdChapterCount) + kLineBreak;
+    } else {
+        const qint64 current = FilterGraph1->currentPosition() / 10'000'000;
+        const qint64 total = FilterGraph1->duration() / 10'000 / 1000;
+        text = FormatTime(current) + QStringLiteral(" / ") + FormatTime(total) + kLineBreak +
+               ExtractFileNameW(FCurrentFile) + kLineBreak;
+    }
+    if (FOpening)
+        text += QStringLiteral("接続中...");
+    if (FVideoWidth > 0 && FVideoHeight > 0)
+        text += QString::number(FVideoWidth) + QLatin1Char('x') + QString::number(FVideoHeight);
+    return text;
+}
+
+void TNamido1Form::UpdateTimeDisplay() {
+    // The label breaks lines at LF; the text keeps the display's CR LF form.
+    DigiLabel1->setText(TimeDisplayText().remove(QLatin1Char('\r')));
+}
+
+} // namespace namido
