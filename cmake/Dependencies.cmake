@@ -1,12 +1,15 @@
 # Finds Qt 6 and GStreamer. A missing piece stops the configuration with the
 # Debian package that provides it, so a newcomer knows what to install.
 
-function(namido_require_qt)
+# A macro, not a function: find_package must leave Qt's variables (such as
+# QT_DEFAULT_MAJOR_VERSION, which the versionless qt_* commands need) in the
+# caller's scope.
+macro(namido_require_qt)
     find_package(Qt6 QUIET COMPONENTS Core Gui Widgets Network DBus Svg Test)
     foreach(component Core Gui Widgets Network DBus Svg Test)
         if(NOT Qt6${component}_FOUND)
             if(component STREQUAL "Svg")
-                set(package libqt6svg6-dev)
+                set(package qt6-svg-dev)
             else()
                 set(package qt6-base-dev)
             endif()
@@ -15,7 +18,7 @@ function(namido_require_qt)
                 "(scripts/setup installs everything the project needs).")
         endif()
     endforeach()
-endfunction()
+endmacro()
 
 function(namido_require_pkg target module package)
     pkg_check_modules(${target} QUIET IMPORTED_TARGET GLOBAL ${module})
