@@ -1,1 +1,0 @@
-// The knob control.
