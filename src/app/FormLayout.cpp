@@ -25,7 +25,6 @@ constexpr int kLowerRowHeight = 54;
 constexpr QSize kButtonSize{25, 24};
 constexpr QSize kPictureSize{16, 16};
 constexpr QSize kKnobSize{30, 31};
-const QColor kLime{0, 255, 0};
 
 // A control that must not open the window's context menu on a right click.
 void GiveEmptyContextMenu(QWidget* control) {
@@ -181,9 +180,7 @@ void TNamido1Form::CreateTimeDisplay() {
     DigiLabel1->setTextFormat(Qt::PlainText);
     DigiLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DigiLabel1->setGeometry(5, 5, 58, 13);
-    QPalette lime = DigiLabel1->palette();
-    lime.setColor(QPalette::WindowText, kLime);
-    DigiLabel1->setPalette(lime);
+    KeepTimeDisplayLime();
     // The hint text is composed when it is about to show (AppShowHint).
     DigiLabel1->installEventFilter(this);
 }

@@ -78,6 +78,13 @@ void TNamido1Form::WireEngine() {
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
     DSTrackBar1->installEventFilter(this);
     VideoWindow->installEventFilter(this);
+    VideoWindow->setMouseTracking(true);
+    setMouseTracking(true);
+    FPointerTimer = new QTimer(this);
+    FPointerTimer->setSingleShot(true);
+    FPointerTimer->setInterval(5000);
+    connect(FPointerTimer, &QTimer::timeout, this,
+            [this] { VideoWindow->setCursor(Qt::BlankCursor); });
     PanelAll1->installEventFilter(this);
     HidePanel1->installEventFilter(this);
     connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);

@@ -200,6 +200,12 @@ private:
     // WindowModes.cpp
     bool InputEventFilter(QObject* watched, QEvent* event);
     void ActionFullScreeen1Execute();
+    bool InFullScreen() const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void PlacePanelInVideo();
+    void ShowPointer();
+    void KeepTimeDisplayLime();
     void SpeedButtonFullScreen1Click();
     void ActionControl1Execute();
     void ActionTopMost1Execute();
@@ -268,6 +274,8 @@ private:
     bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
     QImage FIdleSource;              // FormCreate
     QImage FIdleBitmap;              // FormCreate, BuildIdleMosaic
+    QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
+    QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
 };

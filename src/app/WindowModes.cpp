@@ -12,6 +12,12 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +53,18 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Wheel:
         return onVideo; // a wheel turn over the video changes nothing
+    case QEvent::Resize:
+        if (onVideo)
+            PlacePanelInVideo();
+        break;
+    case QEvent::Close:
+        // Closing the full-screen window asks the main window to close.
+        if (watched == FFullScreenWindow) {
+            event->ignore();
+            close();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
         if (onVideo || watched == DSTrackBar1)
             return FormKeyDown(static_cast<QKeyEvent*>(event));
@@ -74,7 +92,67 @@ void TNamido1Form::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-void TNamido1Form::ActionFullScreeen1Execute() {}
+bool TNamido1Form::InFullScreen() const {
+    return FFullScreenWindow && VideoWindow->window() == FFullScreenWindow;
+}
+
+void TNamido1Form::ActionFullScreeen1Execute() {
+    ApplyTopMost(false);
+    if (InFullScreen())
+        LeaveFullScreen();
+    else
+        EnterFullScreen();
+    if (PanelAll1->isVisible())
+        HidePanel1->show();
+    HidePanel1->raise();
+    ActionFullScreeen1->setChecked(InFullScreen());
+    SpeedButtonFullScreen1->setChecked(ActionFullScreeen1->isChecked());
+    ActionTopMost1Execute();
+    if (InFullScreen())
+        hide();
+    else
+        show();
+}
+
+// The video area leaves this window for a borderless window covering the
+// monitor nearest to it, and the control panel lies along its bottom.
+void TNamido1Form::EnterFullScreen() {
+    if (!FFullScreenWindow) {
+        FFullScreenWindow = new QWidget(this, Qt::Window | Qt::FramelessWindowHint);
+        FFullScreenWindow->setObjectName(QStringLiteral("FullScreenWindow"));
+        FFullScreenWindow->setWindowTitle(windowTitle());
+        FFullScreenWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(FFullScreenWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        // Shortcuts act wherever the video is.
+        FFullScreenWindow->addActions(actions());
+        FFullScreenWindow->installEventFilter(this);
+    }
+    QScreen* nearest = screen();
+    FFullScreenWindow->setGeometry(nearest->geometry());
+    FFullScreenWindow->layout()->addWidget(VideoWindow);
+    PanelAll1->setParent(VideoWindow);
+    PlacePanelInVideo();
+    FFullScreenWindow->showFullScreen();
+    FFullScreenWindow->activateWindow();
+    VideoWindow->setFocus();
+}
+
+void TNamido1Form::LeaveFullScreen() {
+    auto* rows = static_cast<QVBoxLayout*>(layout());
+    rows->insertWidget(0, VideoWindow, 1);
+    rows->insertWidget(1, PanelAll1);
+    PanelAll1->setVisible(ActionControl1->isChecked());
+    FFullScreenWindow->hide();
+}
+
+void TNamido1Form::PlacePanelInVideo() {
+    if (PanelAll1->parentWidget() != VideoWindow)
+        return;
+    const int height = PanelAll1->sizeHint().height();
+    PanelAll1->setGeometry(0, VideoWindow->height() - height, VideoWindow->width(), height);
+    PanelAll1->setVisible(ActionControl1->isChecked());
+}
 
 void TNamido1Form::SpeedButtonFullScreen1Click() {
     ActionFullScreeen1->trigger();
@@ -119,6 +197,13 @@ void TNamido1Form::VideoWindowMouseDown(QMouseEvent* event) {
 
 void TNamido1Form::VideoWindowMouseMove(QMouseEvent*) {
     HidePanel1->setVisible(PanelAll1->isVisible() && FilterGraph1->isActive());
+    ShowPointer();
+}
+
+// The pointer hides after a while without movement over the video.
+void TNamido1Form::ShowPointer() {
+    VideoWindow->unsetCursor();
+    FPointerTimer->start();
 }
 
 void TNamido1Form::HidePanel1MouseMove() {
@@ -173,9 +258,32 @@ void TNamido1Form::PopupMenu1Popup() {
     MenuLoop1->setChecked(ActionLoop1->isChecked());
 }
 
-void TNamido1Form::menuFont1Click() {}
+void TNamido1Form::menuFont1Click() {
+    const QFont previous = font();
+    QFontDialog FontDialog1(previous, this);
+    FontDialog1.setOption(QFontDialog::DontUseNativeDialog);
+    // The dialog previews its font on the window through an Apply button.
+    if (auto* buttons = FontDialog1.findChild<QDialogButtonBox*>()) {
+        QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
+        connect(apply, &QPushButton::clicked, this,
+                [&] { FontDialog1Apply(FontDialog1.currentFont()); });
+    }
+    setFont(FontDialog1.exec() == QDialog::Accepted ? FontDialog1.selectedFont() : previous);
+    KeepTimeDisplayLime();
+    SaveSettings();
+}
 
-void TNamido1Form::FontDialog1Apply(const QFont&) {}
+void TNamido1Form::FontDialog1Apply(const QFont& chosen) {
+    setFont(chosen);
+    KeepTimeDisplayLime();
+}
+
+// The time display takes the window's font, always in lime.
+void TNamido1Form::KeepTimeDisplayLime() {
+    QPalette lime = DigiLabel1->palette();
+    lime.setColor(QPalette::WindowText, QColor(0, 255, 0));
+    DigiLabel1->setPalette(lime);
+}
 
 void TNamido1Form::DigiPanel1Resize() {
     DigiLabel1->setGeometry(5, 5, DigiPanel1->width() - 10, DigiPanel1->height() - 10);
@@ -186,8 +294,13 @@ void TNamido1Form::FilterGraph1GraphVideoSizeChanged(int width, int height) {
     FVideoHeight = quint16(height);
 }
 
+// A request to maximise the window switches to full screen instead.
 void TNamido1Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
+        return;
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+    QMetaObject::invokeMethod(ActionFullScreeen1, &QAction::trigger, Qt::QueuedConnection);
 }
 
 } // namespace namido
