@@ -2,8 +2,8 @@
 # Debian package that provides it, so a newcomer knows what to install.
 
 function(namido_require_qt)
-    find_package(Qt6 QUIET COMPONENTS Core Gui Widgets Network DBus Svg Test)
-    foreach(component Core Gui Widgets Network DBus Svg Test)
+    find_package(Qt6 QUIET COMPONENTS Core Gui Widgets Network DBus Xml Svg Test)
+    foreach(component Core Gui Widgets Network DBus Xml Svg Test)
         if(NOT Qt6${component}_FOUND)
             if(component STREQUAL "Svg")
                 set(package libqt6svg6-dev)
