@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,9 +45,11 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+        // The bus socket lives in the test's own folder, gone with it.
+        const QString listen = QStringLiteral("--address=unix:path=") + m_folder.filePath("bus");
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address")});
+                        QStringLiteral("--print-address"), listen});
         const auto address = test::NextLine(m_daemon);
         ASSERT_TRUE(address) << m_daemon.readAllStandardError().toStdString();
         m_address = QString::fromUtf8(*address);
@@ -90,6 +93,7 @@ protected:
         return test::PumpUntil([&] { return m_service.calls.size() >= count; }, 20000);
     }
 
+    QTemporaryDir m_folder;
     QProcess m_daemon;
     QString m_address;
     FakeScreenSaver m_service;
