@@ -112,9 +112,7 @@ void SingleInstance::setClientTimeout(std::chrono::milliseconds limit) {
 }
 
 bool SingleInstance::tryBecomePrimary() {
-    if (m_server)
-        return true;
-    if (m_socketPath.isEmpty())
+    if (m_server || m_socketPath.isEmpty())
         return true;
     const StartLock lock(m_socketPath + QStringLiteral(".lock"));
     if (connectToPrimary())
@@ -122,6 +120,8 @@ bool SingleInstance::tryBecomePrimary() {
     const bool stale = NobodyListens(m_link->error());
     delete m_link;
     m_link = nullptr;
+    // A copy that is there but slow to answer keeps its place; handOff tries
+    // it again.
     if (!stale)
         return false;
     // What is left there belongs to a copy that ended without cleaning up.
