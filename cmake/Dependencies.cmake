@@ -5,8 +5,8 @@
 # QT_DEFAULT_MAJOR_VERSION, which the versionless qt_* commands need) in the
 # caller's scope.
 macro(namido_require_qt)
-    find_package(Qt6 QUIET COMPONENTS Core Gui Widgets Network DBus Svg Test)
-    foreach(component Core Gui Widgets Network DBus Svg Test)
+    find_package(Qt6 QUIET COMPONENTS Core Gui Widgets Network DBus Xml Svg Test)
+    foreach(component Core Gui Widgets Network DBus Xml Svg Test)
         if(NOT Qt6${component}_FOUND)
             if(component STREQUAL "Svg")
                 set(package qt6-svg-dev)

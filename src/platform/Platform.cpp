@@ -1,1 +1,0 @@
-// Linux desktop services: single instance, screen saver, priority, recent files.

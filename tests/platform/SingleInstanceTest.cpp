@@ -1,0 +1,241 @@
+#include "PeerSupport.h"
+
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace namido::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A running copy inside the test, on a runtime folder of its own, recording
+// everything handed to it in arrival order.
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_runtime.isValid());
+        m_primary = std::make_unique<SingleInstance>();
+        QObject::connect(
+            m_primary.get(), &SingleInstance::pathReceived,
+            [this](const QString& path) { m_events << QStringLiteral("path:") + path; });
+        QObject::connect(m_primary.get(), &SingleInstance::activationRequested,
+                         [this](const QByteArray& token) {
+                             m_events << QStringLiteral("front:") + QString::fromUtf8(token);
+                         });
+    }
+
+    void becomePrimary() {
+        ASSERT_TRUE(m_primary->tryBecomePrimary());
+        ASSERT_TRUE(m_primary->isListening());
+    }
+
+    // A file that exists, under the test's folder.
+    QString makeFile(const QString& relativePath) {
+        const QString path = m_files.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    static void expectPeerSucceeded(const PeerResult& peer) {
+        EXPECT_EQ(peer.exitCode, 0) << peer.errors.toStdString();
+    }
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_files;
+    ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", m_runtime.path().toUtf8()};
+    ScopedEnv m_wayland{"WAYLAND_DISPLAY", "wayland-test"};
+    ScopedEnv m_token{"XDG_ACTIVATION_TOKEN", kUnset};
+    ScopedEnv m_startupId{"DESKTOP_STARTUP_ID", kUnset};
+    std::unique_ptr<SingleInstance> m_primary;
+    QStringList m_events;
+};
+
+TEST_F(SingleInstanceTest, SecondCopyHandsOverFilesInOrderThenAsksToComeToFront) {
+    becomePrimary();
+    const QString first = makeFile(QStringLiteral("one/映画 1.mp4"));
+    const QString second = makeFile(QStringLiteral("one/b.mkv"));
+    const QString third = makeFile(QStringLiteral("two/relative.avi"));
+    ScopedEnv token("XDG_ACTIVATION_TOKEN", "token-123");
+
+    const PeerResult peer =
+        RunPeer({QStringLiteral("handoff"), first, second, QStringLiteral("./relative.avi")},
+                QFileInfo(third).absolutePath());
+
+    expectPeerSucceeded(peer);
+    EXPECT_EQ(m_events,
+              QStringList({QStringLiteral("path:") + first, QStringLiteral("path:") + second,
+                           QStringLiteral("path:") + third, QStringLiteral("front:token-123")}));
+}
+
+TEST_F(SingleInstanceTest, SecondCopyWithoutArgumentsOnlyBringsTheRunningCopyForward) {
+    becomePrimary();
+    ScopedEnv startup("DESKTOP_STARTUP_ID", "x11-startup-7");
+
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff")}));
+
+    EXPECT_EQ(m_events, QStringList{QStringLiteral("front:x11-startup-7")});
+}
+
+TEST_F(SingleInstanceTest, LongPathsArriveWholeAndImpossiblyLongOnesAreSkipped) {
+    becomePrimary();
+    const QString path200 = u'/' + QString(199, u'a');
+    const QString path5000 = QStringLiteral("/長い/") + QString(4995, u'名');
+    const QString pathTooLong = u'/' + QString(40000, u'x');
+
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), path200, pathTooLong, path5000}));
+
+    EXPECT_EQ(m_events,
+              QStringList({QStringLiteral("path:") + path200, QStringLiteral("path:") + path5000,
+                           QStringLiteral("front:")}));
+}
+
+TEST_F(SingleInstanceTest, BadMessagesAreDroppedAndTheNextCopyStillGetsThrough) {
+    becomePrimary();
+    const QString good = makeFile(QStringLiteral("good.mp4"));
+    for (const char* mode :
+         {"garbage", "huge-length", "odd-length", "nul-in-path", "truncated-close"}) {
+        SCOPED_TRACE(mode);
+        m_events.clear();
+        // 0: the running copy hung up on the bad peer without answering it.
+        expectPeerSucceeded(RunPeer({QString::fromLatin1(mode)}));
+        expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), good}));
+        EXPECT_EQ(m_events,
+                  QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
+    }
+}
+
+TEST_F(SingleInstanceTest, SilentPeerBlocksNobodyAndIsDroppedAfterTheTimeLimit) {
+    m_primary->setClientTimeout(60s);
+    becomePrimary();
+    const QString good = makeFile(QStringLiteral("good.mp4"));
+    QProcess silent;
+    StartPeer(silent, {QStringLiteral("truncated-hold")});
+    ASSERT_EQ(NextLine(silent), QByteArray("sent"));
+
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), good}));
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
+    EXPECT_EQ(silent.state(), QProcess::Running);
+    silent.kill();
+    silent.waitForFinished();
+
+    m_primary->setClientTimeout(200ms);
+    expectPeerSucceeded(RunPeer({QStringLiteral("truncated-hold")}));
+}
+
+TEST_F(SingleInstanceTest, SocketLeftByACrashedCopyIsReplaced) {
+    QProcess crashed;
+    StartPeer(crashed, {QStringLiteral("compete"), m_runtime.path()});
+    ASSERT_EQ(NextLine(crashed), QByteArray("ready"));
+    ASSERT_EQ(NextLine(crashed), QByteArray("primary"));
+    crashed.kill(); // SIGKILL: no chance to clean up
+    crashed.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(m_primary->socketPath()));
+
+    becomePrimary();
+
+    const QString good = makeFile(QStringLiteral("after-crash.mp4"));
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), good}));
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
+}
+
+TEST_F(SingleInstanceTest, CopiesStartedTogetherEndAsOneRunningCopy) {
+    // Each round leaves the winner killed, so the next round also races over
+    // a stale socket.
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const QString go = m_files.filePath(QStringLiteral("go-%1").arg(round));
+        std::array<QProcess, 3> copies;
+        for (QProcess& copy : copies)
+            StartPeer(copy, {QStringLiteral("compete"), go});
+        for (QProcess& copy : copies)
+            ASSERT_EQ(NextLine(copy), QByteArray("ready"));
+        QFile(go).open(QIODevice::WriteOnly);
+
+        std::vector<std::string> outcomes;
+        for (QProcess& copy : copies)
+            outcomes.push_back(NextLine(copy).value_or("none").toStdString());
+        std::sort(outcomes.begin(), outcomes.end());
+        EXPECT_EQ(outcomes, std::vector<std::string>({"primary", "secondary", "secondary"}));
+        // The winner really serves: a further copy hands over to it.
+        EXPECT_EQ(RunPeer({QStringLiteral("handoff")}).exitCode, 0);
+        for (QProcess& copy : copies) {
+            copy.kill();
+            copy.waitForFinished();
+        }
+    }
+}
+
+TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
+    const QString why = WhyNotAsNobody();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "cannot run a peer as another user: " << why.toStdString();
+    becomePrimary();
+    // Open the way to the socket, as a careless runtime folder would: only the
+    // peer check is left to keep the other user out.
+    ASSERT_EQ(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_primary->socketPath()).constData(), 0777), 0);
+    const QString good = makeFile(QStringLiteral("mine.mp4"));
+
+    const PeerResult stranger =
+        RunPeer({QStringLiteral("direct-handoff"), QStringLiteral("/tmp/theirs.mp4")}, {}, true);
+
+    EXPECT_EQ(stranger.exitCode, 1) << stranger.errors.toStdString();
+    EXPECT_TRUE(m_events.isEmpty()) << m_events.join(u' ').toStdString();
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), good}));
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
+}
+
+// The socket's name: one per user (the runtime folder) and per desktop.
+TEST(SingleInstanceKey, OneSocketPerDisplayAndScreensOfOneDisplayShareIt) {
+    QTemporaryDir runtime;
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    ScopedEnv wayland("WAYLAND_DISPLAY", kUnset);
+    auto keyFor = [](const QByteArray& display) {
+        ScopedEnv x11("DISPLAY", display);
+        return SingleInstance().socketPath();
+    };
+
+    EXPECT_EQ(keyFor(":0"), keyFor(":0.0"));
+    EXPECT_EQ(keyFor("host:10"), keyFor("host:10.1"));
+    EXPECT_NE(keyFor(":0"), keyFor(":1"));
+    EXPECT_TRUE(keyFor(":0").startsWith(runtime.path() + QStringLiteral("/namido3-")));
+    EXPECT_FALSE(QFileInfo(keyFor("../../etc/x:0")).fileName().contains(u'/'));
+    const QString x11Key = keyFor(":0");
+    ScopedEnv waylandSet("WAYLAND_DISPLAY", "wayland-1");
+    // Under Wayland the compositor's display names the desktop, whatever
+    // X server Xwayland offers.
+    EXPECT_EQ(keyFor(":0"), keyFor(":1"));
+    EXPECT_NE(keyFor(":0"), x11Key);
+}
+
+TEST(SingleInstanceKey, WithoutRuntimeFolderAPrivateFolderUnderTmpIsUsed) {
+    const QString program = QStringLiteral("namido3test%1").arg(::getpid());
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", kUnset);
+    const QString folder = QStringLiteral("/tmp/%1-%2").arg(program).arg(::geteuid());
+
+    const QString socket = SingleInstance(program).socketPath();
+
+    EXPECT_EQ(QFileInfo(socket).absolutePath(), folder);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    QDir(folder).removeRecursively();
+}
+
+} // namespace
+} // namespace namido::test

@@ -1,0 +1,117 @@
+// A second copy of the program for the single-instance tests, or a peer that
+// misbehaves on purpose. Usage: instance_peer <mode> [arguments...]
+//   handoff <files...>         start as a copy would: become the running copy
+//                              (exit 3) or hand the files over (exit 0, 1 failed)
+//   direct-handoff <files...>  hand over without the start lock (exit 0, 1 failed)
+//   compete <go-file>          wait for go-file, then try to become the running
+//                              copy; print "primary" (and keep serving) or
+//                              "secondary"
+//   garbage | huge-length | odd-length | nul-in-path | truncated-hold
+//                              send a bad message and wait for the running copy
+//                              to hang up (exit 0; 2 not dropped; 4 answered)
+//   truncated-close            send half a message and leave
+//   priority                   ask for high priority and print the nice value
+
+#include "platform/HandOffProtocol.h"
+#include "platform/ProcessPriority.h"
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+#include <QtEndian>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace namido;
+
+namespace {
+
+QByteArray Header(uint32_t kind, uint32_t length) {
+    QByteArray header(handoff::kHeaderSize, Qt::Uninitialized);
+    qToLittleEndian(kind, header.data());
+    qToLittleEndian(length, header.data() + 4);
+    return header;
+}
+
+QByteArray BadMessage(const QString& mode) {
+    if (mode == u"garbage")
+        return QByteArray("GET / HTTP/1.1\r\nHost: nowhere\r\n\r\n").repeated(64);
+    if (mode == u"huge-length")
+        return Header(1, 0xFFFFFFF0u) + QByteArray(100, 'x');
+    if (mode == u"odd-length")
+        return Header(1, 3) + QByteArray(3, 'x');
+    if (mode == u"nul-in-path")
+        return handoff::EncodePath(QStringLiteral("/tmp/a") + QChar(u'\0') + QStringLiteral("b"));
+    // truncated: a header promising 100 bytes and only 10 of them
+    return Header(1, 100) + QByteArray(10, 'x');
+}
+
+void Say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+int SendBadMessage(const QString& mode) {
+    SingleInstance instance;
+    QLocalSocket socket;
+    socket.connectToServer(instance.socketPath());
+    if (!socket.waitForConnected(10000))
+        return 5;
+    socket.write(BadMessage(mode));
+    socket.waitForBytesWritten(10000);
+    Say("sent");
+    if (mode == u"truncated-close")
+        return 0;
+    const QDeadlineTimer deadline(60000);
+    while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    if (socket.bytesAvailable() > 0)
+        return 4;
+    return socket.state() == QLocalSocket::ConnectedState ? 2 : 0;
+}
+
+int Compete(const QString& goFile) {
+    Say("ready");
+    const QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(goFile) && !deadline.hasExpired())
+        QThread::usleep(200);
+    SingleInstance instance;
+    const bool primary = instance.tryBecomePrimary();
+    Say(primary ? "primary" : "secondary");
+    return primary ? QCoreApplication::exec() : 0;
+}
+
+int HandOff(const QStringList& files, bool withStartLock) {
+    SingleInstance instance;
+    if (withStartLock && instance.tryBecomePrimary())
+        return 3;
+    const QStringList paths = SingleInstance::absolutePaths(files);
+    return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()) ? 0 : 1;
+}
+
+int Priority() {
+    SetHighPriority(true);
+    std::printf("%d\n", ::getpriority(PRIO_PROCESS, 0));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QString mode = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (mode == u"handoff" || mode == u"direct-handoff")
+        return HandOff(arguments, mode == u"handoff");
+    if (mode == u"compete" && arguments.size() == 1)
+        return Compete(arguments.first());
+    if (mode == u"priority")
+        return Priority();
+    if (!mode.isEmpty())
+        return SendBadMessage(mode);
+    return 64;
+}
