@@ -8,6 +8,7 @@
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
+#include "platform/ScreenSaverInhibitor.h"
 #include "unicode/wsFileOp.h"
 
 #include <QCloseEvent>
@@ -31,6 +32,7 @@ TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     FilterGraph1 = new media::MediaEngine(this);
+    FScreenSaver = new ScreenSaverInhibitor(QDBusConnection::sessionBus(), this);
     OpenTimer1 = new QTimer(this);
     OpenTimer1->setObjectName(QStringLiteral("OpenTimer1"));
     OpenTimer1->setInterval(500);
@@ -92,6 +94,7 @@ void TNamido1Form::WireEngine() {
 }
 
 void TNamido1Form::FormCreate() {
+    FProgramPath = ParamStrW(0);
     FillPlayableExtensions();
     FVideoWidth = 0;
     FVideoHeight = 0;

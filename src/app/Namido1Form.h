@@ -36,6 +36,7 @@ class VideoWindow;
 } // namespace media
 
 class BevelPanel;
+class ScreenSaverInhibitor;
 class SeekBar;
 class TTsumami;
 class TwoColumnMenu;
@@ -131,6 +132,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    friend class FormTestAccess;
+
     // FormLifecycle.cpp
     void FormCreate();
     void FormShow();
@@ -276,6 +279,10 @@ private:
     QImage FIdleBitmap;              // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
     QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
+    // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.
+    ScreenSaverInhibitor* FScreenSaver = nullptr;
+    // The program that LaunchInstance starts: this program itself.
+    QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
 };

@@ -6,7 +6,8 @@
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
-#include "platform/Priority.h"
+#include "platform/ProcessPriority.h"
+#include "platform/ScreenSaverInhibitor.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -130,12 +131,13 @@ void TNamido1Form::CloseMedia() {
     DSTrackBar1->setEnabled(false);
     UpdateTimeDisplay();
     VideoWindow->clearFrame();
+    FScreenSaver->release();
     SetHighPriority(false);
 }
 
 void TNamido1Form::LaunchInstance(const QString& path) {
     // The new copy hands the path back to this window; a failure to start is not reported.
-    QProcess::startDetached(ShortPathNameW(ParamStrW(0)), {path});
+    QProcess::startDetached(ShortPathNameW(FProgramPath), {path});
 }
 
 void TNamido1Form::dragEnterEvent(QDragEnterEvent* event) {
