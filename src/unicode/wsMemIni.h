@@ -6,6 +6,7 @@
 // both are kept and written back.
 
 #include "unicode/wsCustomIni.h"
+#include "unicode/wsStream.h"
 
 #include <memory>
 
