@@ -1,0 +1,105 @@
+#pragma once
+
+// Ordered, unsorted lists of 8-bit lines, each line able to carry an attached
+// object, and the hashed variant that the INI file looks its sections and keys
+// up in.
+
+#include "unicode/Streams.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace namido {
+
+// Base of everything a string list line can carry.
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+class TStringList : public TObject {
+public:
+    // Lookups ignore case unless told otherwise (upper-casing by the 8-bit code
+    // page's rules).
+    explicit TStringList(bool caseSensitive = false) : FCaseSensitive(caseSensitive) {}
+    TStringList(const TStringList&) = delete;
+    TStringList& operator=(const TStringList&) = delete;
+
+    bool caseSensitive() const { return FCaseSensitive; }
+    qsizetype count() const { return qsizetype(FItems.size()); }
+    const QByteArray& strings(qsizetype index) const { return FItems.at(size_t(index)).text; }
+    const std::shared_ptr<TObject>& objects(qsizetype index) const {
+        return FItems.at(size_t(index)).object;
+    }
+    // The key part of a line: the text before its first "=", or the empty
+    // string for a line without one.
+    QByteArray names(qsizetype index) const;
+
+    qsizetype add(const QByteArray& text) { return addObject(text, nullptr); }
+    qsizetype addObject(const QByteArray& text, std::shared_ptr<TObject> object);
+    void put(qsizetype index, const QByteArray& text);
+    void remove(qsizetype index);
+    void clear();
+    // Becomes a copy of `source`, the attached objects shared.
+    void assign(const TStringList& source);
+
+    // Change notifications wait while a batch is open and come once at its end.
+    void beginUpdate() { ++FUpdateCount; }
+    void endUpdate();
+
+    // Position of a line equal to `text`, or -1.
+    virtual qsizetype FindLine(const QByteArray& text) const;
+    // Position of the line whose key part equals `key`, or -1.
+    virtual qsizetype FindKey(const QByteArray& key) const;
+
+    // Lines end at CR, LF or CR LF; the text ends at its first zero byte.
+    void setText(const QByteArray& text);
+    // Every line followed by CR LF.
+    QByteArray text() const;
+    void loadFromStream(TStream& stream) { setText(stream.readToEnd()); }
+    void saveToStream(TStream& stream) const;
+
+protected:
+    // Every change of the lines comes here, also inside a batch.
+    virtual void ListChanged() {}
+    QByteArray comparable(const QByteArray& text) const;
+
+private:
+    struct Item {
+        QByteArray text;
+        std::shared_ptr<TObject> object;
+    };
+    std::vector<Item> FItems;
+    bool FCaseSensitive;
+    int FUpdateCount = 0;
+};
+
+// A string list whose lookups go through two hash indexes, one over whole lines
+// and one over the key parts of lines that hold "=". Each is built on the first
+// lookup after a change; of several equal lines the last one is found.
+class THashedStringList : public TStringList {
+public:
+    using TStringList::TStringList;
+
+    qsizetype FindLine(const QByteArray& text) const override;
+    qsizetype FindKey(const QByteArray& key) const override;
+
+protected:
+    void ListChanged() override;
+
+private:
+    using Index = QHash<QByteArray, qsizetype>;
+    void RebuildLineIndex() const;
+    void RebuildKeyIndex() const;
+    template <typename EntryOf> void RebuildIndex(Index& index, bool& valid, EntryOf entryOf) const;
+
+    mutable Index FLineIndex;
+    mutable Index FKeyIndex;
+    mutable bool FLineIndexValid = false;
+    mutable bool FKeyIndexValid = false;
+};
+
+} // namespace namido

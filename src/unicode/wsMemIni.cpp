@@ -1,0 +1,182 @@
+#include "unicode/wsMemIni.h"
+
+#include "unicode/ReplaceFile.h"
+#include "unicode/TextCodecs.h"
+#include "unicode/wsFileOp.h"
+#include "unicode/wsStream.h"
+
+namespace namido {
+namespace {
+
+// Removes every byte from 0x00 to 0x20 at both ends.
+QByteArray Trim(const QByteArray& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && uchar(text[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && uchar(text[end - 1]) <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool IsSectionHeader(const QByteArray& line) {
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+} // namespace
+
+const QByteArray& UnicodeMarker() {
+    static const QByteArray marker = QByteArray::fromHex(
+        "2D2D2D20 82B182CC 8D7382CD 8DED8F9C 83568369 834382C5 82AD82BE 82B382A2 202D2D2D");
+    return marker;
+}
+
+TMemIniFileW::TMemIniFileW(const QString& fileName) : TCustomIniFileW(fileName) {
+    LoadFile();
+}
+
+TMemIniFileW::~TMemIniFileW() = default;
+
+void TMemIniFileW::LoadFile() {
+    if (FIniPath.isEmpty() || !FileExistsW(FIniPath)) {
+        ClearSections();
+        return;
+    }
+    TStringList lines;
+    {
+        TFileStreamW stream(FIniPath, fmOpenRead | fmShareDenyWrite);
+        lines.loadFromStream(stream);
+    }
+    ParseLines(lines);
+}
+
+// Comments, blank lines and lines before the first section are dropped; blanks
+// around a key's "=" go.
+void TMemIniFileW::ParseLines(const TStringList& lines) {
+    ClearSections();
+    THashedStringList* current = nullptr;
+    for (qsizetype i = 0; i < lines.count(); ++i) {
+        const QByteArray line = Trim(lines.strings(i));
+        if (line.isEmpty() || line.front() == ';')
+            continue;
+        if (IsSectionHeader(line)) {
+            current = &NewSection(Trim(line.mid(1, line.size() - 2)));
+            continue;
+        }
+        if (!current)
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals >= 0)
+            current->add(Trim(line.left(equals)) + '=' + Trim(line.mid(equals + 1)));
+        else
+            current->add(line);
+    }
+}
+
+void TMemIniFileW::BuildLines(TStringList& target) const {
+    target.beginUpdate();
+    for (qsizetype i = 0; i < FSectionList.count(); ++i) {
+        target.add('[' + FSectionList.strings(i) + ']');
+        const auto& lines = static_cast<const THashedStringList&>(*FSectionList.objects(i));
+        for (qsizetype j = 0; j < lines.count(); ++j)
+            target.add(lines.strings(j));
+        target.add(QByteArray());
+    }
+    target.endUpdate();
+}
+
+THashedStringList& TMemIniFileW::NewSection(const QByteArray& name) {
+    auto lines = std::make_shared<THashedStringList>(IsCaseSensitive());
+    FSectionList.addObject(name, lines);
+    return *lines;
+}
+
+THashedStringList* TMemIniFileW::FindSection(const QByteArray& section) const {
+    const qsizetype index = FSectionList.FindLine(section);
+    return index < 0 ? nullptr : static_cast<THashedStringList*>(FSectionList.objects(index).get());
+}
+
+QByteArray TMemIniFileW::ReadTextValue(const QByteArray& section, const QByteArray& key,
+                                       const QByteArray& defaultValue) const {
+    if (const THashedStringList* lines = FindSection(section)) {
+        const qsizetype index = lines->FindKey(key);
+        if (index >= 0)
+            return lines->strings(index).mid(key.size() + 1);
+    }
+    return defaultValue;
+}
+
+void TMemIniFileW::WriteTextValue(const QByteArray& section, const QByteArray& key,
+                                  const QByteArray& value) {
+    THashedStringList* lines = FindSection(section);
+    if (!lines)
+        lines = &NewSection(section);
+    const QByteArray line = key + '=' + value;
+    const qsizetype index = lines->FindKey(key);
+    if (index >= 0)
+        lines->put(index, line);
+    else
+        lines->add(line);
+}
+
+// Only a value that holds a UTF-7 shift decodes to fewer code units than it has
+// bytes; everything else, text another editor wrote included, is 8-bit text.
+QString TMemIniFileW::ReadWideValue(const QByteArray& section, const QByteArray& key,
+                                    const QByteArray& defaultValue) const {
+    const QByteArray stored = ReadTextValue(section, key, defaultValue);
+    const qsizetype units = Utf7UnitCount(stored);
+    if (units > 0 && units != stored.size())
+        return DecodeUtf7(stored);
+    return FromAnsi(stored);
+}
+
+void TMemIniFileW::WriteWideValue(const QString& section, const QString& key,
+                                  const QString& value) {
+    WriteTextValue(ToAnsi(section), ToAnsi(key), EncodeUtf7(value));
+}
+
+void TMemIniFileW::ListKeys(const QByteArray& section, TStringList& target) const {
+    target.beginUpdate();
+    target.clear();
+    if (const THashedStringList* lines = FindSection(section)) {
+        for (qsizetype i = 0; i < lines->count(); ++i)
+            target.add(lines->names(i));
+    }
+    target.endUpdate();
+}
+
+void TMemIniFileW::ListSections(TStringList& target) const {
+    target.assign(FSectionList);
+}
+
+void TMemIniFileW::ListEntries(const QByteArray& section, TStringList& target) const {
+    target.beginUpdate();
+    target.clear();
+    if (const THashedStringList* lines = FindSection(section))
+        target.assign(*lines);
+    target.endUpdate();
+}
+
+void TMemIniFileW::RemoveSection(const QByteArray& section) {
+    const qsizetype index = FSectionList.FindLine(section);
+    if (index >= 0)
+        FSectionList.remove(index);
+}
+
+void TMemIniFileW::RemoveKey(const QByteArray& section, const QByteArray& key) {
+    if (THashedStringList* lines = FindSection(section)) {
+        const qsizetype index = lines->FindKey(key);
+        if (index >= 0)
+            lines->remove(index);
+    }
+}
+
+void TMemIniFileW::SaveFile() {
+    WriteTextValue("UNICODE", "+", UnicodeMarker());
+    TStringList lines;
+    BuildLines(lines);
+    // Saving never reports: a file that cannot be replaced keeps its content.
+    ReplaceFileContentsW(FIniPath, lines.text());
+}
+
+} // namespace namido

@@ -1,0 +1,129 @@
+#include "unicode/StringLists.h"
+
+#include "UnicodeTestSupport.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace namido {
+namespace {
+
+TEST(StringListText, LineEndsAreCrLfOrEitherAloneAndAZeroByteEndsTheText) {
+    TStringList list;
+    list.setText(QByteArray("a\r\nb\nc\rd\n\re\r\r\nf") + QByteArray("\0g\r\n", 4));
+    const QList<QByteArray> expected{"a", "b", "c", "d", "", "e", "", "f"};
+    ASSERT_EQ(list.count(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(list.strings(i), expected[i]) << i;
+    EXPECT_EQ(list.text(), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\r\n");
+}
+
+TEST(StringListText, EmptyTextHasNoLinesAndAFinalLineEndAddsNone) {
+    TStringList list;
+    list.setText("");
+    EXPECT_EQ(list.count(), 0);
+    list.setText("x\r\n");
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST(HashedStringList, LastOfEqualLinesAndKeysWinsIgnoringCase) {
+    THashedStringList list;
+    list.add("SET");
+    list.add("VOL=1");
+    list.add("set");
+    list.add("vol=2");
+    list.add("keyless");
+    EXPECT_EQ(list.FindLine("Set"), 2);
+    EXPECT_EQ(list.FindKey("VOL"), 3);
+    EXPECT_EQ(list.FindKey("keyless"), -1);
+    EXPECT_EQ(list.FindLine("VOL"), -1);
+}
+
+TEST(HashedStringList, CaseSensitiveListTellsCasesApart) {
+    THashedStringList list(true);
+    list.add("A=1");
+    list.add("a=2");
+    EXPECT_EQ(list.FindKey("A"), 0);
+    EXPECT_EQ(list.FindKey("a"), 1);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(THashedStringList&)> change;
+    qsizetype keyPosition;  // where "K" is found afterwards
+    qsizetype linePosition; // where "X" is found afterwards
+};
+
+class HashedStringListChange : public testing::TestWithParam<ChangeCase> {};
+
+// Every change must drop both indexes, which the lookups before it had built.
+TEST_P(HashedStringListChange, LookupsFollowEveryChange) {
+    THashedStringList list;
+    list.add("A=0");
+    list.add("K=1");
+    list.add("B=2");
+    ASSERT_EQ(list.FindKey("K"), 1);
+    ASSERT_EQ(list.FindLine("X"), -1);
+    GetParam().change(list);
+    EXPECT_EQ(list.FindKey("K"), GetParam().keyPosition);
+    EXPECT_EQ(list.FindLine("X"), GetParam().linePosition);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HashedStringListChange,
+    testing::Values(
+        ChangeCase{"Append",
+                   [](THashedStringList& l) {
+                       l.add("k=3");
+                       l.add("X");
+                   },
+                   3, 4},
+        ChangeCase{"Replace", [](THashedStringList& l) { l.put(1, "X"); }, -1, 1},
+        ChangeCase{"ReplaceKeyElsewhere", [](THashedStringList& l) { l.put(2, "K=9"); }, 2, -1},
+        ChangeCase{"Delete", [](THashedStringList& l) { l.remove(0); }, 0, -1},
+        ChangeCase{"Clear", [](THashedStringList& l) { l.clear(); }, -1, -1},
+        ChangeCase{"Assign",
+                   [](THashedStringList& l) {
+                       TStringList other;
+                       other.add("X");
+                       other.add("K=");
+                       l.assign(other);
+                   },
+                   1, 0},
+        ChangeCase{"InsideABatch",
+                   [](THashedStringList& l) {
+                       l.beginUpdate();
+                       l.remove(1);
+                       l.add("X");
+                       EXPECT_EQ(l.FindLine("X"), 2);
+                       l.add("K=5");
+                       l.endUpdate();
+                   },
+                   3, 2},
+        ChangeCase{"SetText", [](THashedStringList& l) { l.setText("X\r\nK=1\r\n"); }, 1, 0}),
+    test::CaseName());
+
+TEST(StringList, NamesAreTheKeyPartOrEmpty) {
+    TStringList list;
+    list.add("VOL=60=x");
+    list.add("[");
+    list.add("=v");
+    EXPECT_EQ(list.names(0), "VOL");
+    EXPECT_EQ(list.names(1), "");
+    EXPECT_EQ(list.names(2), "");
+}
+
+TEST(StringList, AssignSharesTheAttachedObjects) {
+    TStringList source;
+    auto object = std::make_shared<TStringList>();
+    source.addObject("S", object);
+    TStringList copy;
+    copy.add("old");
+    copy.assign(source);
+    ASSERT_EQ(copy.count(), 1);
+    EXPECT_EQ(copy.objects(0).get(), object.get());
+}
+
+} // namespace
+} // namespace namido
