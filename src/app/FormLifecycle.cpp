@@ -5,10 +5,12 @@
 #include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
 #include "app/SeekBar.h"
+#include "app/SettingsRules.h"
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "unicode/Mounts.h"
 #include "unicode/wsFileOp.h"
 
 #include <QCloseEvent>
@@ -95,6 +97,8 @@ void TNamido1Form::WireEngine() {
 
 void TNamido1Form::FormCreate() {
     FProgramPath = ParamStrW(0);
+    FSettingsPath = SettingsPath(FProgramPath, ConfigHome());
+    FIsFixedDisk = [](const QString& folder) { return IsFixedDiskFolder(folder); };
     FillPlayableExtensions();
     FVideoWidth = 0;
     FVideoHeight = 0;
@@ -115,7 +119,13 @@ void TNamido1Form::FormCreate() {
     FDvdSeekPending = false;
 
     connect(DSTrackBar1, &SeekBar::OnSetPos, this, &TNamido1Form::DSTrackBar1SetPos);
-    LoadSettings();
+    // A settings file that cannot be read is reported; the window still comes
+    // up, with the defaults, and still takes the files it was given.
+    try {
+        LoadSettings();
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i) {
         const QString path = ParamStrW(i);

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QDragEnterEvent;
@@ -23,6 +24,7 @@ class QFont;
 class QKeyEvent;
 class QLabel;
 class QMouseEvent;
+class QMoveEvent;
 class QMenu;
 class QTimer;
 class QToolButton;
@@ -40,6 +42,7 @@ class ScreenSaverInhibitor;
 class SeekBar;
 class TTsumami;
 class TwoColumnMenu;
+class TMemIniFileW;
 
 class TNamido1Form : public QWidget {
     Q_OBJECT
@@ -130,6 +133,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     friend class FormTestAccess;
@@ -228,6 +232,8 @@ private:
 
     // Settings.cpp
     void LoadSettings();
+    void LoadWindowRectangle(const TMemIniFileW& ini);
+    void FitFrame();
     void SaveSettings();
 
     // History.cpp
@@ -281,6 +287,10 @@ private:
     QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
     // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.
     ScreenSaverInhibitor* FScreenSaver = nullptr;
+    QString FSettingsPath; // FormCreate
+    // Whether the program's folder is on a fixed disk, where settings may be written.
+    std::function<bool(const QString& folder)> FIsFixedDisk;
+    QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known
     // The program that LaunchInstance starts: this program itself.
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.

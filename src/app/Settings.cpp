@@ -1,11 +1,141 @@
-// The settings file: options, volume, window font, window rectangle and history.
+// The settings file: options, volume, window font, window rectangle and the
+// history. The settings live in the controls and fields of the window; every
+// load and every save makes its own INI object from the file's present content.
 
+#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
+#include "app/SettingsRules.h"
+#include "controls/Tsumami.h"
+#include "unicode/wsFileOp.h"
+#include "unicode/wsMemIni.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+#include <QWindow>
+
+#include <climits>
 
 namespace namido {
+namespace {
 
-void TNamido1Form::LoadSettings() {}
+constexpr int kHistoryKeys = 30;
+constexpr int32_t kAbsent = INT32_MIN;
 
-void TNamido1Form::SaveSettings() {}
+QByteArray HistoryKey(int n) { return QByteArray::number(n); }
+
+// The font's size in points, also for a font that was given in pixels.
+int PointSize(const QFont& font, const QWidget& widget) {
+    if (font.pointSize() > 0)
+        return font.pointSize();
+    return qRound(font.pixelSize() * 72.0 / widget.logicalDpiY());
+}
+
+} // namespace
+
+void TNamido1Form::LoadSettings() {
+    TMemIniFileW ini(FSettingsPath);
+
+    for (int n = 1; n <= kHistoryKeys; ++n) {
+        const QString entry = ini.ReadWideValue("HIST", HistoryKey(n), QByteArray());
+        if (!entry.isEmpty())
+            FHistory.append(entry);
+    }
+
+    ActionLoop1->setChecked(ini.ReadBoolValue("SET", "LOOP", false));
+    SpeedButtonLoop1->setChecked(ActionLoop1->isChecked());
+    MenuLoop1->setChecked(ActionLoop1->isChecked());
+
+    ActionTopMost1->setChecked(ini.ReadBoolValue("SET", "TOPMOST", false));
+    SpeedButtonTopMost1->setChecked(ActionTopMost1->isChecked());
+    ApplyTopMost(ActionTopMost1->isChecked());
+    MenuTopMost1->setChecked(ActionTopMost1->isChecked());
+
+    ActionControl1->setChecked(ini.ReadBoolValue("SET", "CONTROL", true));
+    PanelAll1->setVisible(ActionControl1->isChecked());
+
+    ActionSM1->setChecked(ini.ReadBoolValue("SET", "SNAP", false));
+
+    // Setting the knob from code neither applies the volume nor saves; the
+    // volume reaches the engine when a medium is opened.
+    TsumamiVol1->setPosition(ini.ReadIntValue("KNOB", "VOL", TsumamiVol1->Position()));
+
+    QFont windowFont = font();
+    const QString family = ini.ReadWideValue("FONT", "NAME", windowFont.family().toUtf8());
+    windowFont.setFamily(family);
+    windowFont.setPointSize(ini.ReadIntValue("FONT", "SIZE", PointSize(windowFont, *this)));
+    windowFont.setBold(ini.ReadBoolValue("FONT", "BOLD", windowFont.bold()));
+    windowFont.setItalic(ini.ReadBoolValue("FONT", "ITALIC", windowFont.italic()));
+    setFont(windowFont);
+    KeepTimeDisplayLime();
+
+    LoadWindowRectangle(ini);
+
+    ActionPriority1->setChecked(ini.ReadBoolValue("SET", "HIGHP", false));
+}
+
+void TNamido1Form::LoadWindowRectangle(const TMemIniFileW& ini) {
+    const QRect present = frameGeometry();
+    const int32_t top = ini.ReadIntValue("RECT", "TOP", kAbsent);
+    const int32_t left = ini.ReadIntValue("RECT", "LEFT", kAbsent);
+    FRestoreTop = top == kAbsent ? present.top() : top;
+    FRestoreLeft = left == kAbsent ? present.left() : left;
+    FRestoreWidth = ini.ReadIntValue("RECT", "RIGHT", present.width());
+    FRestoreHeight = ini.ReadIntValue("RECT", "BOTTOM", present.height());
+
+    const QRect fitted =
+        FitToWorkArea(QRect(FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight),
+                      screen()->availableGeometry().size());
+    // Without a stored place the window manager places the window.
+    if (top != kAbsent || left != kAbsent)
+        move(fitted.topLeft());
+    // The stored size is the outer one: the frame is taken off once the window
+    // manager has given the window its frame (FitFrame).
+    resize(fitted.size());
+    FOuterSizeToFit = fitted.size();
+}
+
+void TNamido1Form::FitFrame() {
+    if (!FOuterSizeToFit.isValid() || !windowHandle())
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    resize(FOuterSizeToFit - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    FOuterSizeToFit = QSize();
+}
+
+void TNamido1Form::SaveSettings() {
+    const QString path = FSettingsPath;
+    if (FileExistsW(path) && FileIsReadOnlyW(path))
+        return;
+    if (!FIsFixedDisk(ExtractFileDirW(ParamStrW(0))))
+        return;
+    QDir().mkpath(ExtractFileDirW(path));
+
+    TMemIniFileW ini(path);
+    for (int n = 1; n <= kHistoryKeys; ++n) {
+        const QString entry = n <= FHistory.size() ? FHistory[n - 1] : QString();
+        ini.WriteWideValue(QStringLiteral("HIST"), QString::number(n), entry);
+    }
+    ini.WriteBoolValue("SET", "LOOP", ActionLoop1->isChecked());
+    ini.WriteBoolValue("SET", "TOPMOST", ActionTopMost1->isChecked());
+    ini.WriteBoolValue("SET", "CONTROL", ActionControl1->isChecked());
+    ini.WriteBoolValue("SET", "SNAP", ActionSM1->isChecked());
+    ini.WriteIntValue("KNOB", "VOL", TsumamiVol1->Position());
+    const QFont windowFont = font();
+    ini.WriteWideValue(QStringLiteral("FONT"), QStringLiteral("NAME"), windowFont.family());
+    ini.WriteIntValue("FONT", "SIZE", PointSize(windowFont, *this));
+    ini.WriteBoolValue("FONT", "BOLD", windowFont.bold());
+    ini.WriteBoolValue("FONT", "ITALIC", windowFont.italic());
+    ini.WriteIntValue("RECT", "TOP", FRestoreTop);
+    ini.WriteIntValue("RECT", "LEFT", FRestoreLeft);
+    ini.WriteIntValue("RECT", "RIGHT", FRestoreWidth);
+    ini.WriteIntValue("RECT", "BOTTOM", FRestoreHeight);
+    ini.WriteBoolValue("SET", "HIGHP", ActionPriority1->isChecked());
+    ini.SaveFile();
+}
 
 } // namespace namido
