@@ -19,6 +19,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+// The pictures are compiled into a library: make sure they are linked in and registered.
+static void RegisterPictures() { Q_INIT_RESOURCE(namido); }
+
 namespace namido {
 namespace {
 
@@ -29,6 +32,7 @@ constexpr QSize kIdleMosaicSize{400, 400};
 } // namespace
 
 TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
+    RegisterPictures();
     setObjectName(QStringLiteral("Namido1Form"));
     setWindowTitle(QStringLiteral("ナミド3 日本語版"));
     setBackgroundRole(QPalette::Button);

@@ -1,0 +1,303 @@
+// Settings that survive a restart, and the thirty recent files.
+
+#include "FormTestAccess.h"
+
+#include "app/HistoryRules.h"
+#include "app/SettingsRules.h"
+#include "controls/Tsumami.h"
+#include "unicode/TextCodecs.h"
+#include "unicode/wsFileOp.h"
+#include "unicode/wsMemIni.h"
+#include "unicode/wsStream.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace namido;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        // Recent files go to a list of this test's own.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
+        settings = ChangeFileExtW(ParamStrW(0), ".ini");
+        QFile::remove(settings);
+    }
+    void TearDown() override {
+        form.reset();
+        QFile::remove(settings);
+    }
+    TNamido1Form& MakeForm() {
+        form = std::make_unique<TNamido1Form>();
+        access = std::make_unique<FormTestAccess>(*form);
+        access->setFixedDisk(true);
+        return *form;
+    }
+    QString MakeFile(const QString& name) {
+        const QString path = temp.filePath(name);
+        WriteAll(path, "x");
+        return path;
+    }
+
+    QTemporaryDir temp;
+    QString settings;
+    std::unique_ptr<TNamido1Form> form;
+    std::unique_ptr<FormTestAccess> access;
+};
+
+// The lines of a file written for the first time, each ended by CR LF.
+QByteArray FirstWrittenFile(const QFont& font, int pointSize, const QRect& rect) {
+    QByteArray text = "[HIST]\r\n";
+    for (int n = 1; n <= 30; ++n)
+        text += QByteArray::number(n) + "=\r\n";
+    text += "\r\n[SET]\r\nLOOP=0\r\nTOPMOST=0\r\nCONTROL=1\r\nSNAP=0\r\nHIGHP=0\r\n\r\n";
+    text += "[KNOB]\r\nVOL=100\r\n\r\n";
+    text += "[FONT]\r\nNAME=" + EncodeUtf7(font.family()) + "\r\nSIZE=" +
+            QByteArray::number(pointSize) + "\r\nBOLD=0\r\nITALIC=0\r\n\r\n";
+    text += "[RECT]\r\nTOP=" + QByteArray::number(rect.top()) +
+            "\r\nLEFT=" + QByteArray::number(rect.left()) +
+            "\r\nRIGHT=" + QByteArray::number(rect.width()) +
+            "\r\nBOTTOM=" + QByteArray::number(rect.height()) + "\r\n\r\n";
+    text += "[UNICODE]\r\n+=" + UnicodeMarker() + "\r\n\r\n";
+    return text;
+}
+
+TEST_F(SettingsTest, AFileWrittenForTheFirstTime) {
+    TNamido1Form& f = MakeForm();
+    EXPECT_EQ(access->settingsPath(), settings);
+    access->saveSettings();
+    const QByteArray written = ReadAll(settings);
+    EXPECT_EQ(written.count("\r\n"), 57);
+    EXPECT_EQ(written, FirstWrittenFile(f.font(), f.font().pointSize(), access->restoreRect()));
+}
+
+TEST_F(SettingsTest, AHandMadeFileKeepsWhatTheProgramDoesNotKnow) {
+    const QByteArray gothic = ToAnsi(QStringLiteral("ＭＳ ゴシック"));
+    WriteAll(settings, "; written by hand\r\ntext before any section\r\n"
+                       "[SET]\r\nLOOP=1\r\nCUSTOM=keep me\r\n"
+                       "[EXTRA]\r\nA=1\r\n\r\n"
+                       "[FONT]\r\nNAME=" + gothic + "\r\nBOLD=2\nSIZE=14\r\n"
+                       "[HIST]\r\n1=/a.avi\r\n2=/b.avi\r\n5=/c.avi\r\n");
+    TNamido1Form& f = MakeForm();
+    EXPECT_TRUE(f.ActionLoop1->isChecked());
+    EXPECT_TRUE(f.font().bold());
+    EXPECT_EQ(f.font().family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(f.font().pointSize(), 14);
+    EXPECT_EQ(access->history(), QStringList({"/a.avi", "/b.avi", "/c.avi"}));
+    access->saveSettings();
+
+    const QRect rect = access->restoreRect();
+    QByteArray expected = "[SET]\r\nLOOP=1\r\nCUSTOM=keep me\r\nTOPMOST=0\r\nCONTROL=1\r\n"
+                          "SNAP=0\r\nHIGHP=0\r\n\r\n"
+                          "[EXTRA]\r\nA=1\r\n\r\n"
+                          "[FONT]\r\nNAME=" + EncodeUtf7(QStringLiteral("ＭＳ ゴシック")) +
+                          "\r\nBOLD=1\r\nSIZE=14\r\nITALIC=0\r\n\r\n"
+                          // Keys 1 and 2 stay, 5 is emptied in its place, 3 and 4 and
+                          // the rest follow at the end of the section.
+                          "[HIST]\r\n1=/a.avi\r\n2=/b.avi\r\n5=\r\n3=/c.avi\r\n4=\r\n";
+    for (int n = 6; n <= 30; ++n)
+        expected += QByteArray::number(n) + "=\r\n";
+    expected += "\r\n[KNOB]\r\nVOL=100\r\n\r\n";
+    expected += "[RECT]\r\nTOP=" + QByteArray::number(rect.top()) +
+                "\r\nLEFT=" + QByteArray::number(rect.left()) +
+                "\r\nRIGHT=" + QByteArray::number(rect.width()) +
+                "\r\nBOTTOM=" + QByteArray::number(rect.height()) + "\r\n\r\n";
+    expected += "[UNICODE]\r\n+=" + UnicodeMarker() + "\r\n\r\n";
+    EXPECT_EQ(ReadAll(settings), expected);
+}
+
+TEST_F(SettingsTest, SavesThatMustNotHappen) {
+    MakeForm();
+    // A location that is not a fixed disk.
+    access->setFixedDisk(false);
+    access->saveSettings();
+    EXPECT_FALSE(QFile::exists(settings));
+    access->setFixedDisk(true);
+
+    // A read-only file, which binds root too.
+    WriteAll(settings, "[SET]\r\nLOOP=1\r\n");
+    ::chmod(QFile::encodeName(settings).constData(), 0444);
+    access->saveSettings();
+    EXPECT_EQ(ReadAll(settings), "[SET]\r\nLOOP=1\r\n");
+    ::chmod(QFile::encodeName(settings).constData(), 0644);
+
+    // A folder that cannot hold the file: it is really a file.
+    const QString blocker = MakeFile("not-a-folder");
+    access->setSettingsPath(blocker + "/namido3.ini");
+    access->saveSettings();
+    EXPECT_EQ(ReadAll(blocker), "x");
+}
+
+TEST_F(SettingsTest, AnUnreadableFileShowsTheOpenErrorAndTheWindowComesUp) {
+    WriteAll(settings, "[SET]\r\nLOOP=1\r\n");
+    ErrorBoxWatcher boxes;
+    {
+        // Held open for writing by someone else: it cannot be read.
+        TFileStreamW writer(settings, fmCreate);
+        MakeForm();
+    }
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().startsWith("ナミド3|ファイル \"" + settings + "\" は開けません。"))
+        << boxes.texts.first().toStdString();
+    EXPECT_TRUE(form->ActionControl1->isChecked());
+    EXPECT_EQ(form->TsumamiVol1->Position(), 100);
+}
+
+TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
+    {
+        TNamido1Form& f = MakeForm();
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        f.ActionLoop1->trigger();
+        f.ActionSM1->trigger();
+        f.ActionControl1->trigger();
+        f.TsumamiVol1->setPosition(37);
+        QFont bigger = f.font();
+        bigger.setPointSize(15);
+        bigger.setItalic(true);
+        f.setFont(bigger);
+        f.setGeometry(120, 80, 640, 500);
+        QTest::qWait(50);
+        ASSERT_TRUE(access->closeQuery());
+        form.reset();
+    }
+    TNamido1Form& f = MakeForm();
+    EXPECT_TRUE(f.ActionLoop1->isChecked());
+    EXPECT_TRUE(f.SpeedButtonLoop1->isChecked());
+    EXPECT_TRUE(f.ActionSM1->isChecked());
+    EXPECT_FALSE(f.ActionControl1->isChecked());
+    EXPECT_FALSE(f.ActionTopMost1->isChecked());
+    EXPECT_EQ(f.TsumamiVol1->Position(), 37);
+    EXPECT_EQ(f.font().pointSize(), 15);
+    EXPECT_TRUE(f.font().italic());
+    EXPECT_EQ(access->restoreRect().size(), f.frameGeometry().size());
+    EXPECT_EQ(access->restoreRect().width(), 640);
+}
+
+TEST(FitToWorkArea, AcrossThenDown) {
+    const struct {
+        QRect window;
+        QRect fitted;
+    } cases[] = {
+        {{1500, 10, 800, 600}, {480, 10, 800, 600}},  // pushed back into the area
+        {{100, 10, 2000, 600}, {0, 10, 1280, 600}},   // wider than the area
+        {{-50, 10, 800, 600}, {-50, 10, 800, 600}},   // fits: left alone
+        {{10, 700, 800, 600}, {10, 424, 800, 600}},   // pushed up
+        {{10, 10, 800, 1500}, {10, 0, 800, 1024}},    // taller than the area
+        {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToWorkArea(c.window, QSize(1280, 1024)), c.fitted);
+}
+
+TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {
+    QTemporaryDir temp;
+    const QString program = temp.filePath("namido3");
+    EXPECT_EQ(SettingsPath(program, "/home/u/.config"), temp.filePath("namido3.ini"));
+    // A folder that cannot be written: the user's configuration folder.
+    EXPECT_EQ(SettingsPath("/proc/namido3", "/home/u/.config"),
+              "/home/u/.config/namido3/namido3.ini");
+    EXPECT_EQ(SettingsPath("", "/cfg"), "/cfg/namido3/namido3.ini");
+}
+
+TEST_F(SettingsTest, ReopeningMovesAFileToTheTopAndTheThirtyFirstDropsTheOldest) {
+    MakeForm();
+    QStringList files;
+    for (int i = 0; i < 31; ++i)
+        files.append(MakeFile(QStringLiteral("clip%1.avi").arg(i)));
+    for (int i = 0; i < 3; ++i) {
+        access->addToHistory(files[i]);
+        access->saveSettings();
+    }
+    access->addToHistory(files[0]);
+    access->saveSettings();
+    EXPECT_EQ(access->history(), QStringList({files[1], files[2], files[0]}));
+
+    for (int i = 3; i < 31; ++i) {
+        access->addToHistory(files[i]);
+        access->saveSettings();
+    }
+    ASSERT_EQ(access->history().size(), 30);
+    EXPECT_EQ(access->history().first(), files[2]); // files[1] was the oldest
+    EXPECT_EQ(access->history().last(), files[30]);
+    // Another letter case is another file on Linux.
+    access->addToHistory(temp.filePath("CLIP30.avi"));
+    EXPECT_EQ(access->history().last(), files[30]);
+}
+
+TEST_F(SettingsTest, TheSubmenuShowsNewestFirstWithAccessKeys) {
+    MakeForm();
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files.append(MakeFile(i == 3 ? QStringLiteral("A&B.avi") : QStringLiteral("f%1.mp4").arg(i)));
+    for (const QString& file : files) {
+        access->addToHistory(file);
+        access->saveSettings();
+    }
+    access->hist1Click();
+    QStringList captions;
+    for (QAction* item : form->Hist1->actions()) {
+        if (item->isVisible())
+            captions.append(item->text());
+    }
+    EXPECT_EQ(captions, QStringList({"&0) f11.mp4", "&1) f10.mp4", "&2) f9.mp4", "&3) f8.mp4",
+                                     "&4) f7.mp4", "&5) f6.mp4", "&6) f5.mp4", "&7) f4.mp4",
+                                     "&8) A&&B.avi", "&9) f2.mp4", "&A) f1.mp4", "&B) f0.mp4"}));
+    EXPECT_EQ(form->h[4]->toolTip(), files[3]);
+
+    // A deleted file disappears from the submenu and from the file at the next save.
+    QFile::remove(files[5]);
+    access->hist1Click();
+    EXPECT_FALSE(form->h[12]->isVisible());
+    EXPECT_EQ(form->h[11]->text(), "&0) f11.mp4");
+    access->saveSettings();
+    TMemIniFileW ini(settings);
+    EXPECT_EQ(ini.ReadWideValue("HIST", "6", ""), files[6]);
+    EXPECT_EQ(ini.ReadWideValue("HIST", "12", ""), QString());
+
+    // Choosing an entry queues exactly its path.
+    access->pendingFiles().clear();
+    form->h[1]->trigger();
+    EXPECT_EQ(access->pendingFiles(), QStringList({files[0]}));
+}
+
+TEST_F(SettingsTest, ThirtyEntriesEndWithAccessKeyT) {
+    MakeForm();
+    for (int i = 0; i < 30; ++i) {
+        access->addToHistory(MakeFile(QStringLiteral("g%1.avi").arg(i)));
+        access->saveSettings();
+    }
+    access->hist1Click();
+    EXPECT_EQ(form->h[30]->text(), "&0) g29.avi");
+    EXPECT_EQ(form->h[1]->text(), "&T) g0.avi");
+}
+
+TEST(HistoryCaption, DoublesEveryAmpersand) {
+    EXPECT_EQ(HistoryCaption("/v/A&B.avi"), "A&&B.avi");
+    EXPECT_EQ(HistoryCaption("/v/&&x&"), "&&&&x&&");
+    EXPECT_EQ(HistoryCaption("/v:w/name"), "name");
+}
+
+} // namespace
