@@ -12,6 +12,7 @@
 #include "platform/ScreenSaverInhibitor.h"
 #include "unicode/Mounts.h"
 #include "unicode/wsFileOp.h"
+#include "unicode/wsMemIni.h"
 
 #include <QCloseEvent>
 #include <QHelpEvent>
@@ -20,7 +21,9 @@
 #include <QToolTip>
 
 // The pictures are compiled into a library: make sure they are linked in and registered.
-static void RegisterPictures() { Q_INIT_RESOURCE(namido); }
+static void RegisterPictures() {
+    Q_INIT_RESOURCE(namido);
+}
 
 namespace namido {
 namespace {
@@ -129,6 +132,7 @@ void TNamido1Form::FormCreate() {
         LoadSettings();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
+        ApplySettings(TMemIniFileW(QString()));
     }
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i) {
@@ -156,6 +160,11 @@ void TNamido1Form::FormShow() {
 
 void TNamido1Form::FormHide() {
     setAcceptDrops(false);
+}
+
+void TNamido1Form::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    FitFrame();
 }
 
 void TNamido1Form::closeEvent(QCloseEvent* event) {

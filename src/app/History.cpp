@@ -47,8 +47,8 @@ void TNamido1Form::Hist1Click() {
     int accel = 0;
     for (int k = kHistorySize; k >= 1; --k) {
         if (h[k]->isVisible())
-            h[k]->setText(QLatin1Char('&') + QChar(HistoryAccelChars[accel++]) + QStringLiteral(") ") +
-                          h[k]->text());
+            h[k]->setText(QLatin1Char('&') + QChar(HistoryAccelChars[accel++]) +
+                          QStringLiteral(") ") + h[k]->text());
     }
 }
 

@@ -232,6 +232,7 @@ private:
 
     // Settings.cpp
     void LoadSettings();
+    void ApplySettings(const TMemIniFileW& ini);
     void LoadWindowRectangle(const TMemIniFileW& ini);
     void FitFrame();
     void SaveSettings();
@@ -269,20 +270,20 @@ private:
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
     // Every producer appends only paths that FileExistsW accepts; drained by OpenTimer1Timer.
     QStringList FPendingFiles;
-    QStringList FPlayableExtensions; // FormCreate
-    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;          // CollectCodecInfo
-    QString FContentInfo;            // ReadContentInfo
-    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
-    int FDvdTitleLength = 0;         // DVD events, CloseMedia
-    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
-    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
-    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
-    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
-    QImage FIdleSource;              // FormCreate
-    QImage FIdleBitmap;              // FormCreate, BuildIdleMosaic
+    QStringList FPlayableExtensions;      // FormCreate
+    int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;               // CollectCodecInfo
+    QString FContentInfo;                 // ReadContentInfo
+    int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;              // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;               // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;             // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
+    bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
+    QImage FIdleSource;                   // FormCreate
+    QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
     QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
     // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.

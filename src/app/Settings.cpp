@@ -24,7 +24,9 @@ namespace {
 constexpr int kHistoryKeys = 30;
 constexpr int32_t kAbsent = INT32_MIN;
 
-QByteArray HistoryKey(int n) { return QByteArray::number(n); }
+QByteArray HistoryKey(int n) {
+    return QByteArray::number(n);
+}
 
 // The font's size in points, also for a font that was given in pixels.
 int PointSize(const QFont& font, const QWidget& widget) {
@@ -36,7 +38,11 @@ int PointSize(const QFont& font, const QWidget& widget) {
 } // namespace
 
 void TNamido1Form::LoadSettings() {
-    TMemIniFileW ini(FSettingsPath);
+    const TMemIniFileW ini(FSettingsPath);
+    ApplySettings(ini);
+}
+
+void TNamido1Form::ApplySettings(const TMemIniFileW& ini) {
 
     for (int n = 1; n <= kHistoryKeys; ++n) {
         const QString entry = ini.ReadWideValue("HIST", HistoryKey(n), QByteArray());
@@ -80,21 +86,26 @@ void TNamido1Form::LoadWindowRectangle(const TMemIniFileW& ini) {
     const QRect present = frameGeometry();
     const int32_t top = ini.ReadIntValue("RECT", "TOP", kAbsent);
     const int32_t left = ini.ReadIntValue("RECT", "LEFT", kAbsent);
+    const int32_t width = ini.ReadIntValue("RECT", "RIGHT", kAbsent);
+    const int32_t height = ini.ReadIntValue("RECT", "BOTTOM", kAbsent);
     FRestoreTop = top == kAbsent ? present.top() : top;
     FRestoreLeft = left == kAbsent ? present.left() : left;
-    FRestoreWidth = ini.ReadIntValue("RECT", "RIGHT", present.width());
-    FRestoreHeight = ini.ReadIntValue("RECT", "BOTTOM", present.height());
+    FRestoreWidth = width == kAbsent ? present.width() : width;
+    FRestoreHeight = height == kAbsent ? present.height() : height;
 
     const QRect fitted =
         FitToWorkArea(QRect(FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight),
                       screen()->availableGeometry().size());
-    // Without a stored place the window manager places the window.
+    // Without a stored place the window manager places the window, and without
+    // a stored size it keeps its designed one.
     if (top != kAbsent || left != kAbsent)
         move(fitted.topLeft());
-    // The stored size is the outer one: the frame is taken off once the window
-    // manager has given the window its frame (FitFrame).
-    resize(fitted.size());
-    FOuterSizeToFit = fitted.size();
+    if (width != kAbsent || height != kAbsent) {
+        // The stored size is the outer one: the frame is taken off once the
+        // window manager has given the window its frame (FitFrame).
+        resize(fitted.size());
+        FOuterSizeToFit = fitted.size();
+    }
 }
 
 void TNamido1Form::FitFrame() {

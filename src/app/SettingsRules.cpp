@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -19,8 +20,9 @@ QString ConfigHome() {
 QString SettingsPath(const QString& programPath, const QString& configHome) {
     const QString beside = ChangeFileExtW(programPath, QStringLiteral(".ini"));
     const QString folder = ExtractFileDirW(programPath);
-    if (!programPath.isEmpty() &&
-        (QFile::exists(beside) || ::access(QFile::encodeName(folder).constData(), W_OK) == 0))
+    const bool folderWritable =
+        QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    if (!programPath.isEmpty() && (QFile::exists(beside) || folderWritable))
         return beside;
     return configHome + QStringLiteral("/namido3/namido3.ini");
 }

@@ -14,15 +14,15 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFontDialog>
-#include <QPushButton>
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace namido {
 

@@ -91,9 +91,12 @@ TEST_F(FormTest, ControlsSitWhereDesigned) {
         const char* hint;
         int position;
     } knobs[] = {
-        {form->TsumamiVol1, 7, "Volume", 100},      {form->TsumamiRate1, 39, "Rate", 50},
-        {form->TsumamiContrast1, 72, "Contrast", 50}, {form->TsumamiBright1, 104, "Brightness", 50},
-        {form->TsumamiHue1, 137, "Hue", 50},         {form->TsumamiSaturation1, 169, "Saturation", 50},
+        {form->TsumamiVol1, 7, "Volume", 100},
+        {form->TsumamiRate1, 39, "Rate", 50},
+        {form->TsumamiContrast1, 72, "Contrast", 50},
+        {form->TsumamiBright1, 104, "Brightness", 50},
+        {form->TsumamiHue1, 137, "Hue", 50},
+        {form->TsumamiSaturation1, 169, "Saturation", 50},
     };
     for (const auto& k : knobs) {
         EXPECT_EQ(k.knob->geometry(), QRect(k.left, 2, 30, 31)) << k.hint;
@@ -195,12 +198,14 @@ TEST_F(FormTest, ShortcutsActFromEveryKindOfControl) {
             // Ctrl+L belongs to the menu of the video area and the control panel.
             const bool expected = s.action != form->MenuLoop1 || holder != form.get();
             EXPECT_EQ(triggered.count(), expected ? 1 : 0);
-            if (form->ActionFullScreeen1->isChecked())
+            if (form->ActionFullScreeen1->isChecked()) {
                 form->ActionFullScreeen1->trigger();
+                QTest::qWait(100); // the full-screen window's activation settles
+            }
             if (!form->ActionControl1->isChecked())
                 form->ActionControl1->trigger();
             form->activateWindow();
-            QTest::qWaitForWindowActive(form.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         }
     }
 }
@@ -210,10 +215,10 @@ TEST_F(FormTest, RightClicksOpenTheMenuOnlyWhereItBelongs) {
         QWidget* target;
         bool opens;
     } cases[] = {
-        {form->VideoWindow, true},         {form->DSTrackBar1, true},
-        {form->DigiLabel1, true},          {form->Panel1, true},
-        {form->SpeedButtonPlay1, false},   {form->SpeedButtonTopMost1, false},
-        {form->TsumamiVol1, false},        {form->TsumamiSaturation1, false},
+        {form->VideoWindow, true},       {form->DSTrackBar1, true},
+        {form->DigiLabel1, true},        {form->Panel1, true},
+        {form->SpeedButtonPlay1, false}, {form->SpeedButtonTopMost1, false},
+        {form->TsumamiVol1, false},      {form->TsumamiSaturation1, false},
         {form->SpeedButton4, false},
     };
     for (const auto& c : cases) {
@@ -236,14 +241,14 @@ TEST_F(FormTest, ContextMenuInTwoColumns) {
     };
     ASSERT_EQ(form->PopupMenu1->columnCount(), 2);
     EXPECT_EQ(captions(form->PopupMenu1->column(0)),
-              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "-", "開く(&O)...",
-                           "履歴(&H)", "親フォルダを開く(&U)", "コーデックの情報(&I)...", "-",
-                           "閉じる(&X)"}));
-    EXPECT_EQ(captions(form->PopupMenu1->column(1)),
-              QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)",
-                           "優先度高(&T)", "フォント(&N)...", "関連づけ(&R)...", "-",
-                           "スナップモード(&M)", "スナップショット(&N)", "-",
-                           "作者ホームページ(&W)..."}));
+              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "-",
+                           "開く(&O)...", "履歴(&H)", "親フォルダを開く(&U)",
+                           "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
+    EXPECT_EQ(
+        captions(form->PopupMenu1->column(1)),
+        QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)", "優先度高(&T)",
+                     "フォント(&N)...", "関連づけ(&R)...", "-", "スナップモード(&M)",
+                     "スナップショット(&N)", "-", "作者ホームページ(&W)..."}));
     EXPECT_EQ(captions(form->DVDD1->actions()),
               QStringList({"開く(&O)", "ルート(&R)", "次(&N)", "前(&P)"}));
     ASSERT_EQ(form->Hist1->actions().size(), 30);
@@ -267,8 +272,9 @@ TEST_F(FormTest, OpenDialogFilterHasTheThreeEntries) {
     FormTestAccess access(*form);
     const QString filter = access.openDialogFilter();
     EXPECT_TRUE(filter.startsWith("再生できそうなファイル|*.cda;*.ivf;*.aif;*.aifc;*.aiff;"));
-    EXPECT_TRUE(filter.endsWith(";*.mp4;*.ogg;*.ogm;*.mkv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
-    EXPECT_EQ(filter.count(QLatin1Char('*')), 33 + 1);
+    EXPECT_TRUE(filter.endsWith(
+        ";*.mp4;*.ogg;*.ogm;*.mkv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
+    EXPECT_EQ(filter.count(QLatin1Char('*')), 33 + 2);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,8 +75,8 @@ QByteArray FirstWrittenFile(const QFont& font, int pointSize, const QRect& rect)
         text += QByteArray::number(n) + "=\r\n";
     text += "\r\n[SET]\r\nLOOP=0\r\nTOPMOST=0\r\nCONTROL=1\r\nSNAP=0\r\nHIGHP=0\r\n\r\n";
     text += "[KNOB]\r\nVOL=100\r\n\r\n";
-    text += "[FONT]\r\nNAME=" + EncodeUtf7(font.family()) + "\r\nSIZE=" +
-            QByteArray::number(pointSize) + "\r\nBOLD=0\r\nITALIC=0\r\n\r\n";
+    text += "[FONT]\r\nNAME=" + EncodeUtf7(font.family()) +
+            "\r\nSIZE=" + QByteArray::number(pointSize) + "\r\nBOLD=0\r\nITALIC=0\r\n\r\n";
     text += "[RECT]\r\nTOP=" + QByteArray::number(rect.top()) +
             "\r\nLEFT=" + QByteArray::number(rect.left()) +
             "\r\nRIGHT=" + QByteArray::number(rect.width()) +
@@ -98,8 +99,10 @@ TEST_F(SettingsTest, AHandMadeFileKeepsWhatTheProgramDoesNotKnow) {
     WriteAll(settings, "; written by hand\r\ntext before any section\r\n"
                        "[SET]\r\nLOOP=1\r\nCUSTOM=keep me\r\n"
                        "[EXTRA]\r\nA=1\r\n\r\n"
-                       "[FONT]\r\nNAME=" + gothic + "\r\nBOLD=2\nSIZE=14\r\n"
-                       "[HIST]\r\n1=/a.avi\r\n2=/b.avi\r\n5=/c.avi\r\n");
+                       "[FONT]\r\nNAME=" +
+                           gothic +
+                           "\r\nBOLD=2\nSIZE=14\r\n"
+                           "[HIST]\r\n1=/a.avi\r\n2=/b.avi\r\n5=/c.avi\r\n");
     TNamido1Form& f = MakeForm();
     EXPECT_TRUE(f.ActionLoop1->isChecked());
     EXPECT_TRUE(f.font().bold());
@@ -112,7 +115,8 @@ TEST_F(SettingsTest, AHandMadeFileKeepsWhatTheProgramDoesNotKnow) {
     QByteArray expected = "[SET]\r\nLOOP=1\r\nCUSTOM=keep me\r\nTOPMOST=0\r\nCONTROL=1\r\n"
                           "SNAP=0\r\nHIGHP=0\r\n\r\n"
                           "[EXTRA]\r\nA=1\r\n\r\n"
-                          "[FONT]\r\nNAME=" + EncodeUtf7(QStringLiteral("ＭＳ ゴシック")) +
+                          "[FONT]\r\nNAME=" +
+                          EncodeUtf7(QStringLiteral("ＭＳ ゴシック")) +
                           "\r\nBOLD=1\r\nSIZE=14\r\nITALIC=0\r\n\r\n"
                           // Keys 1 and 2 stay, 5 is emptied in its place, 3 and 4 and
                           // the rest follow at the end of the section.
@@ -159,13 +163,15 @@ TEST_F(SettingsTest, AnUnreadableFileShowsTheOpenErrorAndTheWindowComesUp) {
         MakeForm();
     }
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.first().startsWith("ナミド3|ファイル \"" + settings + "\" は開けません。"))
+    EXPECT_TRUE(
+        boxes.texts.first().startsWith("ナミド3|ファイル \"" + settings + "\" は開けません。"))
         << boxes.texts.first().toStdString();
     EXPECT_TRUE(form->ActionControl1->isChecked());
     EXPECT_EQ(form->TsumamiVol1->Position(), 100);
 }
 
 TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
+    QRect outer;
     {
         TNamido1Form& f = MakeForm();
         f.show();
@@ -180,6 +186,7 @@ TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
         f.setFont(bigger);
         f.setGeometry(120, 80, 640, 500);
         QTest::qWait(50);
+        outer = f.frameGeometry();
         ASSERT_TRUE(access->closeQuery());
         form.reset();
     }
@@ -192,8 +199,11 @@ TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     EXPECT_EQ(f.TsumamiVol1->Position(), 37);
     EXPECT_EQ(f.font().pointSize(), 15);
     EXPECT_TRUE(f.font().italic());
-    EXPECT_EQ(access->restoreRect().size(), f.frameGeometry().size());
-    EXPECT_EQ(access->restoreRect().width(), 640);
+    // The stored rectangle is the outer one, frame included.
+    EXPECT_EQ(access->restoreRect(), outer);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.frameGeometry().size(), outer.size());
 }
 
 TEST(FitToWorkArea, AcrossThenDown) {
@@ -201,11 +211,11 @@ TEST(FitToWorkArea, AcrossThenDown) {
         QRect window;
         QRect fitted;
     } cases[] = {
-        {{1500, 10, 800, 600}, {480, 10, 800, 600}},  // pushed back into the area
-        {{100, 10, 2000, 600}, {0, 10, 1280, 600}},   // wider than the area
-        {{-50, 10, 800, 600}, {-50, 10, 800, 600}},   // fits: left alone
-        {{10, 700, 800, 600}, {10, 424, 800, 600}},   // pushed up
-        {{10, 10, 800, 1500}, {10, 0, 800, 1024}},    // taller than the area
+        {{1500, 10, 800, 600}, {480, 10, 800, 600}}, // pushed back into the area
+        {{100, 10, 2000, 600}, {0, 10, 1280, 600}},  // wider than the area
+        {{-50, 10, 800, 600}, {-50, 10, 800, 600}},  // fits: left alone
+        {{10, 700, 800, 600}, {10, 424, 800, 600}},  // pushed up
+        {{10, 10, 800, 1500}, {10, 0, 800, 1024}},   // taller than the area
         {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
     };
     for (const auto& c : cases)
@@ -217,7 +227,9 @@ TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {
     const QString program = temp.filePath("namido3");
     EXPECT_EQ(SettingsPath(program, "/home/u/.config"), temp.filePath("namido3.ini"));
     // A folder that cannot be written: the user's configuration folder.
-    EXPECT_EQ(SettingsPath("/proc/namido3", "/home/u/.config"),
+    const QString notAFolder = temp.filePath("file");
+    QFile(notAFolder).open(QIODevice::WriteOnly);
+    EXPECT_EQ(SettingsPath(notAFolder + "/namido3", "/home/u/.config"),
               "/home/u/.config/namido3/namido3.ini");
     EXPECT_EQ(SettingsPath("", "/cfg"), "/cfg/namido3/namido3.ini");
 }
@@ -251,7 +263,8 @@ TEST_F(SettingsTest, TheSubmenuShowsNewestFirstWithAccessKeys) {
     MakeForm();
     QStringList files;
     for (int i = 0; i < 12; ++i)
-        files.append(MakeFile(i == 3 ? QStringLiteral("A&B.avi") : QStringLiteral("f%1.mp4").arg(i)));
+        files.append(
+            MakeFile(i == 3 ? QStringLiteral("A&B.avi") : QStringLiteral("f%1.mp4").arg(i)));
     for (const QString& file : files) {
         access->addToHistory(file);
         access->saveSettings();
