@@ -6,6 +6,7 @@
 // there; no streaming thread ever touches a QObject of the program).
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -101,12 +102,24 @@ public:
     QStringList filterNames() const;
     ContentInfo contentInfo() const;
 
+    // Native size of the video of the open file; empty when there is none (yet).
+    QSize videoSize() const;
+    // The amplitude the audio path applies now, read from the pipeline (1.0 is
+    // full volume, 0.0 silence); 1.0 without a graph.
+    double audioAmplitude() const;
+    // Frames the video output has shown and dropped as late since the render.
+    struct VideoStatistics {
+        quint64 rendered = 0;
+        quint64 dropped = 0;
+    };
+    VideoStatistics videoStatistics() const;
+
 signals:
     void activated();
-    void graphComplete();                           // every stream has ended
-    void graphPaused();                             // a pause request has completed
-    void videoSizeChanged(int width, int height);   // native size of the video
-    void playbackError(const QString& message);     // an error after the render
+    void graphComplete();                         // every stream has ended
+    void graphPaused();                           // a pause request has completed
+    void videoSizeChanged(int width, int height); // native size of the video
+    void playbackError(const QString& message);   // an error after the render
 
 private:
     struct Private;
