@@ -6,6 +6,7 @@
 // there; no streaming thread ever touches a QObject of the program).
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +101,18 @@ public:
     // factory's long name.
     QStringList filterNames() const;
     ContentInfo contentInfo() const;
+
+    // Native size of the video of the open file; empty when there is none (yet).
+    QSize videoSize() const;
+    // The amplitude the audio path applies now, read from the pipeline (1.0 is
+    // full volume, 0.0 silence); 1.0 without a graph.
+    double audioAmplitude() const;
+    // Frames the video output has shown and dropped as late since the render.
+    struct VideoStatistics {
+        quint64 rendered = 0;
+        quint64 dropped = 0;
+    };
+    VideoStatistics videoStatistics() const;
 
 signals:
     void activated();

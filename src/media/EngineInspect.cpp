@@ -1,0 +1,104 @@
+// What the open graph holds: its elements, the medium's tags, the video.
+#include "media/EnginePrivate.h"
+
+namespace namido::media {
+
+namespace {
+
+void appendElementNames(GstBin* bin, QStringList& names) {
+    GstIterator* it = gst_bin_iterate_elements(bin);
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* element = GST_ELEMENT(g_value_get_object(&item));
+            // Containers that playbin makes without a factory are not listed,
+            // their contents are.
+            if (GstElementFactory* factory = gst_element_get_factory(element))
+                names << QString::fromUtf8(
+                    gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME));
+            if (GST_IS_BIN(element))
+                appendElementNames(GST_BIN(element), names);
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            names.clear();
+            break;
+        default:
+            done = true;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
+std::optional<QString> tagText(const GstTagList* tags, const char* tag) {
+    gchar* value = nullptr;
+    if (!tags || !gst_tag_list_get_string(tags, tag, &value))
+        return std::nullopt;
+    const GCharPtr owned(value);
+    return QString::fromUtf8(value);
+}
+
+} // namespace
+
+// The tags of every stream playbin selected, merged with those the sinks posted.
+TagListPtr streamTags(GstElement* playbin, const GstTagList* posted) {
+    TagListPtr all(posted ? gst_tag_list_copy(posted) : gst_tag_list_new_empty());
+    const struct {
+        const char* count;
+        const char* signal;
+    } kinds[] = {
+        {"n-video", "get-video-tags"}, {"n-audio", "get-audio-tags"}, {"n-text", "get-text-tags"}};
+    for (const auto& kind : kinds) {
+        gint streams = 0;
+        g_object_get(playbin, kind.count, &streams, nullptr);
+        for (gint i = 0; i < streams; ++i) {
+            GstTagList* tags = nullptr;
+            g_signal_emit_by_name(playbin, kind.signal, i, &tags);
+            if (!tags)
+                continue;
+            const TagListPtr stream(tags);
+            all.reset(gst_tag_list_merge(all.get(), stream.get(), GST_TAG_MERGE_KEEP));
+        }
+    }
+    return all;
+}
+
+QStringList MediaEngine::filterNames() const {
+    QStringList names;
+    if (d->isActive())
+        appendElementNames(GST_BIN(d->playbin()), names);
+    return names;
+}
+
+ContentInfo MediaEngine::contentInfo() const {
+    if (!d->rendered)
+        return {};
+    const TagListPtr tags = streamTags(d->playbin(), d->tags.get());
+    ContentInfo info;
+    info.author = tagText(tags.get(), GST_TAG_ARTIST);
+    info.title = tagText(tags.get(), GST_TAG_TITLE);
+    info.copyright = tagText(tags.get(), GST_TAG_COPYRIGHT);
+    info.description = tagText(tags.get(), GST_TAG_DESCRIPTION);
+    if (!info.description)
+        info.description = tagText(tags.get(), GST_TAG_COMMENT);
+    return info;
+}
+
+QSize MediaEngine::videoSize() const {
+    return d->videoSize;
+}
+
+MediaEngine::VideoStatistics MediaEngine::videoStatistics() const {
+    if (!d->graph.frames)
+        return {};
+    const FrameSink::Statistics stats = d->graph.frames->statistics();
+    return {stats.rendered, stats.dropped};
+}
+
+} // namespace namido::media

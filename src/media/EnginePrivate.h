@@ -1,0 +1,109 @@
+#pragma once
+
+// The engine's inner state. Everything here is touched on the UI thread only;
+// streaming threads reach it through UiBridge::post.
+
+#include "media/Adjustments.h"
+#include "media/GraphBuilder.h"
+#include "media/MediaEngine.h"
+#include "media/UiBridge.h"
+#include "media/VideoWindow.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace namido::media {
+
+// A caller waiting for the pipeline: a render waiting for the preroll (with a
+// nested event loop), or a refused state change collecting its error message.
+struct Waiter {
+    QEventLoop* loop = nullptr;
+    bool prerolled = false;
+    bool interrupted = false; // the graph was emptied or released meanwhile
+    std::optional<EngineError> error;
+    void finish() {
+        if (loop)
+            loop->quit();
+    }
+};
+
+// The tags of every stream playbin selected, merged with those already posted.
+TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+
+struct ColorValues {
+    int brightness = kBrightness.neutral;
+    int contrast = kContrast.neutral;
+    int hue = kHue.neutral;
+    int saturation = kSaturation.neutral;
+};
+
+struct MediaEngine::Private {
+    explicit Private(MediaEngine* engine);
+
+    MediaEngine* const q;
+    QPointer<VideoWindow> window;
+    GraphMode mode = GraphMode::Normal;
+
+    // The graph, present exactly while the engine is active.
+    Graph graph;
+    std::unique_ptr<UiBridge> bridge;
+
+    // The rendered file; all reset by emptyGraph().
+    bool rendered = false;
+    bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
+    bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
+    std::optional<qint64> stopPosition;
+    double segmentRate = 1.0; // the rate the pipeline plays at now
+    TagListPtr tags;
+    QSize videoSize;
+    std::optional<EngineError> caughtError; // dropped inside the graph during a render
+    Waiter* waiter = nullptr;
+
+    // Values kept across graphs.
+    double rate = 1.0;
+    int volume = kMaxVolume;
+    ColorValues color;
+
+    // Re-prerolls a paused picture after a change that only new frames show
+    // (the area's size, the colour balance).
+    QTimer frameRefresh;
+    QTimer caughtErrorGrace;
+
+    GstElement* playbin() const { return graph.playbin.get(); }
+    bool isActive() const { return graph.playbin != nullptr; }
+
+    void createGraph();
+    void releaseGraph();
+    void emptyGraph();
+    void interruptWaiter();
+
+    // Bus messages, on the UI thread.
+    void onMessage(GstMessage* message);
+    void onError(GstMessage* message);
+    void onCaughtError(GstMessage* message);
+    void onCaughtErrorGraceOver();
+    void onAsyncDone();
+    void onTags(GstMessage* message);
+    void setVideoSize(const QSize& size);
+
+    // State changes; a refusal throws EngineError with the element's message.
+    void changeState(GstState state);
+    GstState targetState() const;
+    void completePauseLater();
+
+    qint64 estimatedDuration() const;
+    bool seek(double rate, qint64 position, std::optional<qint64> stop);
+    void applyRate();
+    void applyVolume();
+    void applyColor();
+    // Refuses a value outside its range (std::out_of_range).
+    void setColor(int ColorValues::*field, int value, const ColorRange& range, const char* what);
+    void scheduleFrameRefresh();
+    void refreshFrame();
+};
+
+} // namespace namido::media

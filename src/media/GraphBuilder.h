@@ -1,0 +1,42 @@
+#pragma once
+
+// Builds the engine's pipeline: playbin with
+// - video: the FrameSink (an appsink painting into the VideoWindow), or a
+//   clocked fakesink when there is no window; never a sink chosen by
+//   autovideosink, which would pick a GL sink that costs several times more
+//   CPU without a GPU;
+// - audio: autoaudiosink, which falls back to a clocked fake sink on a machine
+//   without a sound device (its warning about that is no error);
+// - audio filter: scaletempo, so that rate changes keep the pitch;
+// - colour balance: playsink's own videobalance (soft-colorbalance, on by
+//   default), reached through playbin's GstColorBalance.
+
+#include "media/FrameSink.h"
+#include "media/GstPtr.h"
+
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+namespace namido::media {
+
+class VideoWindow;
+
+struct Graph {
+    ElementPtr playbin;
+    std::unique_ptr<FrameSink> frames; // null without a window
+};
+
+// Throws EngineError when an element GStreamer needs is not installed.
+Graph buildGraph(VideoWindow* window);
+
+// Reports the decoded size of each video stream (from a streaming thread) and
+// lets software decoders use a single thread while one keeps up (see .cpp).
+void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
+
+// Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
+// otherwise 0 (the decoder's own choice, one per core).
+int decoderThreadsFor(int width, int height, double framesPerSecond);
+
+} // namespace namido::media

@@ -1,1 +1,0 @@
-// The GStreamer engine and the video output.

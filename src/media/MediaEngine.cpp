@@ -1,0 +1,185 @@
+// The engine's life: activation, the graph, and rendering a file.
+#include "media/EngineErrors.h"
+#include "media/EnginePrivate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace namido::media {
+
+namespace {
+
+// A file that has not prerolled by then is given up.
+constexpr int kPrerollTimeoutMs = 15000;
+// How long a render waits for decodebin to recover from an error it dropped.
+constexpr int kCaughtErrorGraceMs = 2000;
+// Changes arriving together (a knob turned, a window dragged) are re-shown once.
+constexpr int kFrameRefreshDelayMs = 40;
+
+void initGStreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+} // namespace
+
+MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
+    frameRefresh.setSingleShot(true);
+    frameRefresh.setInterval(kFrameRefreshDelayMs);
+    QObject::connect(&frameRefresh, &QTimer::timeout, q, [this] { refreshFrame(); });
+    caughtErrorGrace.setSingleShot(true);
+    caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
+    QObject::connect(&caughtErrorGrace, &QTimer::timeout, q, [this] { onCaughtErrorGraceOver(); });
+}
+
+MediaEngine::MediaEngine(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {
+    initGStreamer();
+}
+
+MediaEngine::~MediaEngine() {
+    d->releaseGraph();
+}
+
+void MediaEngine::setVideoWindow(VideoWindow* window) {
+    d->window = window;
+}
+
+bool MediaEngine::isActive() const {
+    return d->isActive();
+}
+
+void MediaEngine::setActive(bool active) {
+    if (active == d->isActive())
+        return;
+    if (!active) {
+        d->releaseGraph();
+        return;
+    }
+    d->createGraph();
+    emit activated();
+}
+
+GraphMode MediaEngine::mode() const {
+    return d->mode;
+}
+
+void MediaEngine::setMode(GraphMode mode) {
+    if (!d->isActive())
+        d->mode = mode;
+}
+
+void MediaEngine::clearGraph() {
+    if (d->isActive())
+        d->emptyGraph();
+}
+
+void MediaEngine::Private::createGraph() {
+    graph = buildGraph(window);
+    bridge = std::make_unique<UiBridge>(
+        playbin(), [this](GstMessage* m) { onMessage(m); },
+        [this](GstMessage* m) { onCaughtError(m); });
+    UiBridge* const posted = bridge.get();
+    watchVideoDecoders(playbin(), [this, posted](QSize size) {
+        posted->post([this, size] { setVideoSize(size); });
+    });
+    if (graph.frames)
+        graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
+    applyVolume();
+}
+
+void MediaEngine::Private::releaseGraph() {
+    if (!isActive())
+        return;
+    emptyGraph();
+    // Streaming threads are gone (NULL state): the bridge and sink may go.
+    bridge.reset();
+    graph.frames.reset();
+    graph.playbin.reset();
+}
+
+void MediaEngine::Private::emptyGraph() {
+    interruptWaiter();
+    frameRefresh.stop();
+    gst_element_set_state(playbin(), GST_STATE_NULL);
+    bridge->startNewGeneration();
+    g_object_set(playbin(), "uri", nullptr, nullptr);
+    if (graph.frames)
+        graph.frames->discardPending();
+    if (window)
+        window->clearFrame();
+    rendered = false;
+    stopped = false;
+    pauseRequested = false;
+    stopPosition.reset();
+    segmentRate = 1.0;
+    tags.reset();
+    videoSize = QSize();
+    caughtError.reset();
+    caughtErrorGrace.stop();
+}
+
+void MediaEngine::Private::interruptWaiter() {
+    if (!waiter)
+        return;
+    waiter->interrupted = true;
+    waiter->finish();
+    waiter = nullptr;
+}
+
+void MediaEngine::renderFile(const QString& path) {
+    if (!d->isActive())
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
+    d->emptyGraph();
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
+    if (!uri)
+        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
+                            errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
+    g_object_set(d->playbin(), "uri", uri.get(), nullptr);
+
+    // Wait for the preroll in a nested loop that takes no user input, so that
+    // the window goes on repainting and an open cannot hang it.
+    const QPointer<MediaEngine> alive(this);
+    QEventLoop loop;
+    Waiter waiter;
+    waiter.loop = &loop;
+    d->waiter = &waiter;
+    bool timedOut = false;
+    const GstStateChangeReturn ret = gst_element_set_state(d->playbin(), GST_STATE_PAUSED);
+    if (ret == GST_STATE_CHANGE_FAILURE) {
+        d->bridge->deliverQueued(); // the element's error message
+    } else if (ret == GST_STATE_CHANGE_ASYNC) {
+        QTimer::singleShot(kPrerollTimeoutMs, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        waiter.prerolled = true;
+    }
+    if (!alive || waiter.interrupted)
+        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
+    d->waiter = nullptr;
+    d->caughtErrorGrace.stop();
+    d->caughtError.reset();
+
+    if (!waiter.prerolled || waiter.error) {
+        d->emptyGraph();
+        if (waiter.error)
+            throw *waiter.error;
+        if (timedOut)
+            throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kPrerollTimeout);
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE,
+                            errorCode(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE));
+    }
+    // A freshly built graph is stopped (prerolled, first frame shown).
+    d->rendered = true;
+    d->stopped = true;
+    d->applyVolume();
+    d->applyRate();
+    d->applyColor();
+}
+
+} // namespace namido::media
