@@ -8,7 +8,6 @@ namespace namido {
 
 TNamidoApplication::TNamidoApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("namido3"));
-    setApplicationDisplayName(QString::fromUtf16(kApplicationTitle));
     setAttribute(Qt::AA_DontShowIconsInMenus);
     // The program speaks Japanese whatever the desktop's language: so do Qt's
     // own dialogs and buttons.

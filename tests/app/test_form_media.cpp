@@ -1,0 +1,271 @@
+// Opening and closing media in the main window, on real clips: the open
+// sequence, bad files, the close request, the transport, the time display and
+// the knobs.
+
+#include "FormTestAccess.h"
+
+#include "app/SeekBar.h"
+#include "controls/Tsumami.h"
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+#include "unicode/wsFileOp.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace namido;
+using media::GraphState;
+using test::fixture;
+
+namespace {
+
+constexpr int kBound = 20000; // generous: a slow machine must never fail a test
+
+class FormMediaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
+        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
+        form = std::make_unique<TNamido1Form>();
+        access = std::make_unique<FormTestAccess>(*form);
+        // The queue is drained by hand, so the tests see it.
+        form->OpenTimer1->stop();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->OpenTimer1->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
+    }
+    // Queues a file the way the open dialog does and lets the queue open it.
+    void Open(const QString& path) {
+        access->fileOpenAccept(path);
+        access->openTimerTick();
+    }
+    bool WaitForState(GraphState state) {
+        return QTest::qWaitFor([&] { return form->FilterGraph1->state() == state; }, kBound);
+    }
+    QString Display() const { return access->timeDisplay(); }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TNamido1Form> form;
+    std::unique_ptr<FormTestAccess> access;
+};
+
+TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {
+    Open(fixture("clip.mp4"));
+    EXPECT_TRUE(form->FilterGraph1->isActive());
+    EXPECT_EQ(access->currentFile(), fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(form->ActionInfo1->isEnabled());
+    EXPECT_TRUE(form->DSTrackBar1->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->videoWidth() > 0; }, kBound));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->hasFrame(); }, kBound));
+    EXPECT_TRUE(Display().endsWith(" / 0:00:03\r\nclip.mp4\r\n320x240")) << Display().toStdString();
+    EXPECT_EQ(form->DigiLabel1->text(), QString(Display()).remove('\r'));
+    // After an open the knobs follow the engine: brightness 750 reads 27.
+    EXPECT_EQ(form->TsumamiBright1->Position(), 27);
+    EXPECT_EQ(form->TsumamiVol1->Position(), 100);
+    EXPECT_TRUE(access->hint().startsWith(fixture("clip.mp4") + "\r\n"));
+
+    form->close(); // a close with a medium open only closes the medium
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+    EXPECT_FALSE(form->ActionInfo1->isEnabled());
+    EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+    EXPECT_EQ(Display(), QString());
+    EXPECT_EQ(access->hint(), QString());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormMediaTest, TheDisplayWhileOpening) {
+    QString seen;
+    QObject::connect(form->FilterGraph1, &media::MediaEngine::activated,
+                     [&] { QTimer::singleShot(0, [&] { seen = Display(); }); });
+    Open(fixture("clip.mkv"));
+    EXPECT_EQ(seen, "0:00:00 / 0:00:00\r\nclip.mkv\r\n接続中...");
+}
+
+TEST_F(FormMediaTest, ContentTagsReachTheHint) {
+    Open(fixture("tagged.ogg"));
+    EXPECT_EQ(access->contentInfo(), "作者:作者の名前\r\nタイトル:テストの題名\r\n"
+                                     "著作権:(c) 2026 Namido\r\n内容:説明の文\r\n");
+    EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo());
+}
+
+TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
+    for (const char* bad : {"random.avi", "truncated.mp4"}) {
+        SCOPED_TRACE(bad);
+        ErrorBoxWatcher boxes;
+        // Through the event loop, as the queue timer does: the error escapes
+        // the handler and the application shows it.
+        access->fileOpenAccept(fixture(bad));
+        QTimer::singleShot(0, form.get(), [this] { access->openTimerTick(); });
+        QTest::qWait(300);
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().startsWith("ナミド3|"))
+            << boxes.texts.first().toStdString();
+        EXPECT_TRUE(boxes.texts.first().contains(" ($")) << boxes.texts.first().toStdString();
+        EXPECT_TRUE(boxes.texts.first().endsWith(").")) << boxes.texts.first().toStdString();
+        // Nothing recorded, the window usable.
+        EXPECT_FALSE(access->history().contains(fixture(bad)));
+        EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+
+        Open(fixture("clip.ogg"));
+        EXPECT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_EQ(boxes.texts.size(), 1);
+    }
+}
+
+TEST_F(FormMediaTest, PlayPausesAndStopPausesThenRewinds) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    form->ActionPlay1->trigger();
+    EXPECT_TRUE(WaitForState(GraphState::Paused));
+    EXPECT_FALSE(form->DSTrackBar1->timerRunning());
+    form->ActionPlay1->trigger();
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(form->DSTrackBar1->timerRunning());
+    QTest::qWait(700);
+
+    form->ActionStop1->trigger(); // the first stop only pauses
+    EXPECT_TRUE(WaitForState(GraphState::Paused));
+    EXPECT_GT(form->FilterGraph1->currentPosition(), 0);
+    form->ActionStop1->trigger(); // the second rewinds and stops
+    EXPECT_TRUE(WaitForState(GraphState::Stopped));
+    EXPECT_EQ(form->DSTrackBar1->value(), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() == 0; }, kBound));
+    EXPECT_TRUE(Display().startsWith("0:00:00 / 0:00:03\r\n"));
+}
+
+TEST_F(FormMediaTest, AtTheEndRepeatStartsAgainOtherwiseItStopsAtTheStart) {
+    form->ActionLoop1->trigger();
+    ASSERT_TRUE(form->SpeedButtonLoop1->isChecked());
+    Open(fixture("short.mp4"));
+    QSignalSpy completed(form->FilterGraph1, &media::MediaEngine::graphComplete);
+    ASSERT_TRUE(completed.wait(kBound));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    ASSERT_TRUE(completed.wait(kBound)); // it played through once more
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+
+    form->ActionLoop1->trigger();
+    ASSERT_TRUE(completed.wait(kBound));
+    EXPECT_TRUE(WaitForState(GraphState::Stopped));
+    EXPECT_EQ(form->DSTrackBar1->value(), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() == 0; }, kBound));
+}
+
+TEST_F(FormMediaTest, AClipShorterThanOneStepLeavesTheBarAtZeroAndSeeksToTheStart) {
+    Open(fixture("short.mp4"));
+    // It plays to its end and, without repeat, stops at the start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
+    QTest::qWait(600);
+    ASSERT_TRUE(WaitForState(GraphState::Stopped));
+    EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+    form->FilterGraph1->setPositions(2'000'000, std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {}, QPoint(300, 10));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() == 0; }, kBound));
+}
+
+TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
+    Open(fixture("clip.mkv"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 6; }, kBound));
+    form->ActionPlay1->trigger();
+    ASSERT_TRUE(WaitForState(GraphState::Paused));
+    form->DSTrackBar1->setValue(3); // the thumb moved by the keyboard seeks nothing yet
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
+                      form->DSTrackBar1->rect().center()); // release on the thumb
+    const qint64 half = form->FilterGraph1->stopPosition() * 3 / 6;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(form->FilterGraph1->currentPosition() - half) <= 400'000; }, kBound));
+    // The frame shown is the one at the target, within one frame (40 ms).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(form->VideoWindow->frameTimestamp() - half) <= 400'000; }, kBound));
+}
+
+TEST_F(FormMediaTest, KnobsReachTheEngine) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    form->TsumamiVol1->setPosition(30);
+    emit form->TsumamiVol1->OnChange(form->TsumamiVol1);
+    EXPECT_EQ(form->FilterGraph1->volume(), 3000);
+    form->TsumamiRate1->setPosition(71);
+    emit form->TsumamiRate1->OnChange(form->TsumamiRate1);
+    EXPECT_DOUBLE_EQ(form->FilterGraph1->rate(), 2.0164);
+    form->TsumamiHue1->setPosition(33);
+    emit form->TsumamiHue1->OnChange(form->TsumamiHue1);
+    EXPECT_EQ(form->FilterGraph1->hue(), -61);
+    form->TsumamiBright1->setPosition(90);
+    emit form->TsumamiBright1->OnChange(form->TsumamiBright1);
+    EXPECT_EQ(form->FilterGraph1->brightness(), 8100);
+
+    // Reset puts back the picture and the rate, not the volume.
+    form->SpeedButton4->click();
+    EXPECT_EQ(form->TsumamiBright1->Position(), 27);
+    EXPECT_EQ(form->TsumamiHue1->Position(), 50);
+    EXPECT_EQ(form->TsumamiRate1->Position(), 50);
+    EXPECT_EQ(form->TsumamiVol1->Position(), 30);
+    EXPECT_DOUBLE_EQ(form->FilterGraph1->rate(), 1.0);
+}
+
+TEST_F(FormMediaTest, ResetWithNothingOpenLeavesRateAndVolumeKnobs) {
+    form->TsumamiRate1->setPosition(80);
+    form->TsumamiVol1->setPosition(10);
+    form->SpeedButton4->click();
+    EXPECT_EQ(form->TsumamiRate1->Position(), 80);
+    EXPECT_EQ(form->TsumamiVol1->Position(), 10);
+    EXPECT_EQ(form->TsumamiBright1->Position(), 27);
+    EXPECT_EQ(form->TsumamiSaturation1->Position(), 50);
+}
+
+TEST_F(FormMediaTest, TheQueueOpensTheFirstAndSkipsMissingFiles) {
+    access->pendingFiles() = {temp.filePath("gone.mp4")};
+    access->openTimerTick();
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
+
+    access->fileOpenAccept(temp.filePath("missing.avi"));
+    access->fileOpenAccept(temp.path()); // a folder
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
+}
+
+TEST_F(FormMediaTest, AnIfoFileGoesToTheDvdPathInAnyLetterCase) {
+    const QString ifo = temp.filePath("video_ts.ifo");
+    QFile file(ifo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a dvd");
+    file.close();
+    ErrorBoxWatcher boxes;
+    Open(ifo);
+    QTest::qWait(200);
+    // A volume that is no DVD closes silently: no error box, nothing open.
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+}
+
+TEST_F(FormMediaTest, NoiseWhileNothingIsOpen) {
+    access->openTimerTick();
+    const QImage first = access->idleBitmap().copy();
+    access->openTimerTick();
+    EXPECT_EQ(first.size(), QSize(400, 400));
+    EXPECT_NE(first, access->idleBitmap());
+}
+
+} // namespace
