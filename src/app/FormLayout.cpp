@@ -180,6 +180,8 @@ void TNamido1Form::CreateTimeDisplay() {
     DigiLabel1->setTextFormat(Qt::PlainText);
     DigiLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DigiLabel1->setGeometry(5, 5, 58, 13);
+    // On a panel Qt would take the button text colour; the display is lime.
+    DigiLabel1->setForegroundRole(QPalette::WindowText);
     KeepTimeDisplayLime();
     // The hint text is composed when it is about to show (AppShowHint).
     DigiLabel1->installEventFilter(this);

@@ -30,6 +30,17 @@ namespace {
 
 constexpr int kBound = 20000; // generous: a slow machine must never fail a test
 
+int LimePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.green() > 150 && c.red() < 100 && c.blue() < 100;
+        }
+    }
+    return count;
+}
+
 class FormMediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,6 +85,7 @@ TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->hasFrame(); }, kBound));
     EXPECT_TRUE(Display().endsWith(" / 0:00:03\r\nclip.mp4\r\n320x240")) << Display().toStdString();
     EXPECT_EQ(form->DigiLabel1->text(), QString(Display()).remove('\r'));
+    EXPECT_GT(LimePixels(form->DigiLabel1->grab().toImage()), 100);
     // After an open the knobs follow the engine: brightness 750 reads 27.
     EXPECT_EQ(form->TsumamiBright1->Position(), 27);
     EXPECT_EQ(form->TsumamiVol1->Position(), 100);
