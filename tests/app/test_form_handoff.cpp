@@ -29,9 +29,9 @@ protected:
         ASSERT_TRUE(temp.isValid());
         // A desktop session of this test's own: its own hand-off socket.
         QDir(temp.path()).mkdir("runtime");
-        QFile::setPermissions(temp.filePath("runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(temp.filePath("runtime"), QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(temp.filePath("runtime")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
         QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
@@ -63,8 +63,8 @@ protected:
         QProcess copy;
         copy.setWorkingDirectory(folder);
         copy.start(Program(), arguments);
-        const bool ended = QTest::qWaitFor(
-            [&] { return copy.state() == QProcess::NotRunning; }, kBound);
+        const bool ended =
+            QTest::qWaitFor([&] { return copy.state() == QProcess::NotRunning; }, kBound);
         return ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
     }
 
