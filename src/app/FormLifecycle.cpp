@@ -98,6 +98,7 @@ void TNamido1Form::WireEngine() {
             [this] { VideoWindow->setCursor(Qt::BlankCursor); });
     PanelAll1->installEventFilter(this);
     HidePanel1->installEventFilter(this);
+    HidePanel1->setMouseTracking(true);
     connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);
     connect(DigiPanel1, &BevelPanel::resized, this, &TNamido1Form::DigiPanel1Resize);
 }

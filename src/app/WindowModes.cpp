@@ -36,8 +36,10 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseButtonPress:
-        if (onVideo)
+        if (onVideo) {
             VideoWindowMouseDown(static_cast<QMouseEvent*>(event));
+            return true;
+        }
         break;
     case QEvent::MouseButtonDblClick:
         if (onVideo && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -46,10 +48,15 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseMove:
-        if (onVideo)
-            VideoWindowMouseMove(static_cast<QMouseEvent*>(event));
-        else if (watched == HidePanel1)
+        if (watched == HidePanel1) {
             HidePanel1MouseMove();
+            return true;
+        }
+        // In full screen the panel lies inside the video area; a move over
+        // the panel is no move over the video.
+        if (onVideo && !PanelAll1->geometry().contains(
+                           static_cast<QMouseEvent*>(event)->position().toPoint()))
+            VideoWindowMouseMove(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::Wheel:
         return onVideo; // a wheel turn over the video changes nothing

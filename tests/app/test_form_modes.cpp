@@ -1,0 +1,234 @@
+// Window modes and input: full screen and back, the control panel and its
+// cover, the maximise request, the knob keys, the wheel and the window font.
+
+#include "FormTestAccess.h"
+
+#include "app/BevelPanel.h"
+#include "controls/Tsumami.h"
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+#include "unicode/wsFileOp.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace namido;
+
+namespace {
+
+constexpr int kBound = 20000;
+
+class ModesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
+        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
+        form = std::make_unique<TNamido1Form>();
+        access = std::make_unique<FormTestAccess>(*form);
+        form->OpenTimer1->stop();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->OpenTimer1->stop();
+    }
+    void TearDown() override {
+        form.reset();
+        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
+    }
+    void OpenClip() {
+        access->fileOpenAccept(test::fixture("clip.mp4"));
+        access->openTimerTick();
+        ASSERT_TRUE(form->FilterGraph1->isActive());
+    }
+    void MoveOver(QWidget* widget, QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TNamido1Form> form;
+    std::unique_ptr<FormTestAccess> access;
+};
+
+TEST_F(ModesTest, FullScreenTwiceReturnsToTheSameLayout) {
+    OpenClip();
+    const QRect video = form->VideoWindow->geometry();
+    const QRect panel = form->PanelAll1->geometry();
+
+    form->ActionFullScreeen1->trigger();
+    QWidget* fullScreen = form->VideoWindow->window();
+    ASSERT_NE(fullScreen, form.get());
+    EXPECT_TRUE(fullScreen->isFullScreen());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->ActionFullScreeen1->isChecked());
+    EXPECT_TRUE(form->SpeedButtonFullScreen1->isChecked());
+    // The control panel lies along the bottom of the video, under its cover.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->height() > 391; }, kBound));
+    EXPECT_EQ(form->PanelAll1->parentWidget(), form->VideoWindow);
+    EXPECT_EQ(form->PanelAll1->geometry().bottom(), form->VideoWindow->height() - 1);
+    EXPECT_EQ(form->PanelAll1->width(), form->VideoWindow->width());
+    EXPECT_TRUE(form->HidePanel1->isVisible());
+    EXPECT_EQ(form->HidePanel1->geometry(), form->PanelAll1->geometry());
+    // Reaching the strip uncovers the panel; moving over the video covers it again.
+    MoveOver(form->HidePanel1, QPoint(5, 5));
+    EXPECT_FALSE(form->HidePanel1->isVisible());
+    MoveOver(form->VideoWindow, QPoint(100, 100));
+    EXPECT_TRUE(form->HidePanel1->isVisible());
+    EXPECT_EQ(form->FilterGraph1->state(), media::GraphState::Playing);
+
+    form->ActionFullScreeen1->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->VideoWindow->window(), form.get());
+    EXPECT_FALSE(form->ActionFullScreeen1->isChecked());
+    EXPECT_FALSE(form->SpeedButtonFullScreen1->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->geometry() == video; }, kBound));
+    EXPECT_EQ(form->PanelAll1->geometry(), panel);
+    EXPECT_EQ(form->PanelAll1->parentWidget(), form.get());
+}
+
+TEST_F(ModesTest, WithThePanelHiddenNoCoverShowsInFullScreen) {
+    OpenClip();
+    form->ActionControl1->trigger(); // F10
+    EXPECT_FALSE(form->ActionControl1->isChecked());
+    EXPECT_FALSE(form->PanelAll1->isVisible());
+    form->ActionFullScreeen1->trigger();
+    EXPECT_FALSE(form->HidePanel1->isVisible());
+    MoveOver(form->VideoWindow, QPoint(50, 50));
+    EXPECT_FALSE(form->HidePanel1->isVisible());
+    EXPECT_FALSE(form->PanelAll1->isVisible());
+    form->ActionFullScreeen1->trigger();
+    EXPECT_FALSE(form->PanelAll1->isVisible());
+}
+
+TEST_F(ModesTest, NothingOpenMovesHideTheCover) {
+    form->HidePanel1->show();
+    MoveOver(form->VideoWindow, QPoint(50, 50));
+    EXPECT_FALSE(form->HidePanel1->isVisible());
+}
+
+TEST_F(ModesTest, TheMiddleButtonTogglesThePanel) {
+    QTest::mouseClick(form->VideoWindow, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(form->PanelAll1->isVisible());
+    QTest::mouseClick(form->VideoWindow, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_TRUE(form->PanelAll1->isVisible());
+    EXPECT_TRUE(form->ActionControl1->isChecked());
+}
+
+TEST_F(ModesTest, AMaximiseRequestEntersFullScreenInstead) {
+    form->setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ActionFullScreeen1->isChecked(); }, kBound));
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_NE(form->VideoWindow->window(), form.get());
+    form->ActionFullScreeen1->trigger();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(ModesTest, KnobKeys) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        TTsumami* knob;
+        int from;
+        int to;
+    } cases[] = {
+        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 100, 100},
+        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 40, 41},
+        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 0, 0},
+        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 40, 39},
+        {Qt::Key_V, Qt::ControlModifier, form->TsumamiVol1, 40, 40},
+        {Qt::Key_V, Qt::AltModifier, form->TsumamiVol1, 40, 40},
+        {Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier, form->TsumamiVol1, 40, 40},
+        {Qt::Key_B, Qt::NoModifier, form->TsumamiBright1, 27, 28},
+        {Qt::Key_C, Qt::ShiftModifier, form->TsumamiContrast1, 50, 49},
+        {Qt::Key_H, Qt::NoModifier, form->TsumamiHue1, 99, 100},
+        {Qt::Key_R, Qt::NoModifier, form->TsumamiRate1, 50, 51},
+        {Qt::Key_S, Qt::ShiftModifier, form->TsumamiSaturation1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        c.knob->setPosition(c.from);
+        QSignalSpy changes(c.knob, &TTsumami::OnChange);
+        QTest::keyClick(form->VideoWindow, Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(c.knob->Position(), c.to);
+        EXPECT_EQ(changes.count(), 0); // the engine takes it when it is next applied
+    }
+}
+
+TEST_F(ModesTest, TheWheelChangesNothing) {
+    OpenClip();
+    const qint64 volume = form->FilterGraph1->volume();
+    QWheelEvent wheel(QPointF(50, 50), form->VideoWindow->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->VideoWindow, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_EQ(form->FilterGraph1->volume(), volume);
+}
+
+TEST_F(ModesTest, FontApplyThenCancelRestoresThePreviousFontAndTheDisplayStaysLime) {
+    const QFont previous = form->font();
+    // A family the dialog offers in bold.
+    QString family;
+    for (const QString& candidate : QFontDatabase::families()) {
+        if (QFontDatabase::styles(candidate).contains("Bold")) {
+            family = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(family.isEmpty());
+    QFont chosen(family, previous.pointSize() + 7, QFont::Bold);
+    QFont seenAfterApply;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentFont(chosen);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Apply)->click();
+        seenAfterApply = form->font();
+        dialog->reject();
+    });
+    form->menuFont1->trigger();
+    EXPECT_TRUE(seenAfterApply.bold());
+    EXPECT_EQ(seenAfterApply.pointSize(), chosen.pointSize());
+    EXPECT_EQ(form->font(), previous);
+    EXPECT_EQ(form->DigiLabel1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentFont(chosen);
+        dialog->accept();
+    });
+    form->menuFont1->trigger();
+    EXPECT_TRUE(form->font().bold());
+    EXPECT_EQ(form->DigiLabel1->font().pointSize(), chosen.pointSize());
+    EXPECT_EQ(form->DigiLabel1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST_F(ModesTest, AlwaysOnTopFollowsItsCommand) {
+    form->SpeedButtonTopMost1->click();
+    EXPECT_TRUE(form->ActionTopMost1->isChecked());
+    EXPECT_TRUE(form->SpeedButtonTopMost1->isChecked());
+    EXPECT_TRUE(form->MenuTopMost1->isChecked());
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form->isVisible());
+    form->MenuTopMost1->trigger();
+    EXPECT_FALSE(form->ActionTopMost1->isChecked());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+} // namespace
