@@ -221,6 +221,8 @@ void TNamido1Form::ActionPriority1Execute() {
 
 void TNamido1Form::FilterGraph1Activate() {
     ActionInfo1->setEnabled(true);
+    // No screen saver or display power-off while a medium is open.
+    FScreenSaver->inhibit();
 }
 
 void TNamido1Form::BuildIdleMosaic() {

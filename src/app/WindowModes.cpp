@@ -54,8 +54,8 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         }
         // In full screen the panel lies inside the video area; a move over
         // the panel is no move over the video.
-        if (onVideo && !PanelAll1->geometry().contains(
-                           static_cast<QMouseEvent*>(event)->position().toPoint()))
+        if (onVideo &&
+            !PanelAll1->geometry().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
             VideoWindowMouseMove(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::Wheel:

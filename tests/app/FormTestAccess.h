@@ -3,6 +3,7 @@
 // What the window tests may see and do beyond the window's public members.
 
 #include "app/Namido1Form.h"
+#include "platform/ScreenSaverInhibitor.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +31,11 @@ public:
         f.FIsFixedDisk = [fixed](const QString&) { return fixed; };
     }
     void setProgramPath(const QString& path) { f.FProgramPath = path; }
+    // The desktop session's bus as the test made it.
+    void useSessionBus(const QDBusConnection& bus) {
+        delete f.FScreenSaver;
+        f.FScreenSaver = new ScreenSaverInhibitor(bus, &f);
+    }
     void setSettingsPath(const QString& path) { f.FSettingsPath = path; }
     bool closeQuery() { return f.FormCloseQuery(); }
     void loadSettings() { f.LoadSettings(); }
