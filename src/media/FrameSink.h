@@ -36,6 +36,9 @@ public:
     QSize targetSize() const { return target_; }
     // Called on the UI thread after the target size has changed.
     void setTargetSizeChanged(std::function<void()> callback);
+    // Scales the frames to the window's size from now on. Called on each resize
+    // of the (shown) window, and by the engine before a render.
+    void followWindowSize();
 
     struct Statistics {
         quint64 rendered = 0;
@@ -55,7 +58,6 @@ private:
     static GstFlowReturn onNewPreroll(GstElement* sink, gpointer self);
     void store(GstSample* sample);
     void deliver();
-    void followWindowSize();
 
     QPointer<VideoWindow> window_;
     ElementPtr sink_;

@@ -108,19 +108,66 @@ int decoderThreadsFor(int width, int height, double framesPerSecond) {
     return pixelsPerSecond <= 1920.0 * 1088.0 * 30.0 ? 1 : 0;
 }
 
+namespace {
+
+// The formats videobalance can work on. It accepts any format while it has
+// nothing to do, but fails the stream (not-negotiated) when a value is then
+// changed on a format it cannot process, so only these reach it.
+constexpr const char* kBalanceFormats =
+    "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
+    "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
+
+// convert (only when the decoder's format is not one of those) -> scale to
+// the sink's size in the decoder's format -> colour balance on the small
+// picture -> convert the small picture to the sink's format -> sink.
+ElementPtr videoOutput(ElementPtr sink) {
+    ElementPtr bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
+    const ElementPtr prepare = makeElement("videoconvert", "prepare");
+    const ElementPtr scale = makeElement("videoscale", "scale");
+    const ElementPtr formats = makeElement("capsfilter", "formats");
+    const ElementPtr balance = makeElement("videobalance", "balance");
+    const ElementPtr convert = makeElement("videoconvert", "convert");
+    const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
+    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+    gst_bin_add_many(GST_BIN(bin.get()), prepare.get(), scale.get(), formats.get(), balance.get(),
+                     convert.get(), sink.get(), nullptr);
+    gst_element_link_many(prepare.get(), scale.get(), formats.get(), balance.get(), convert.get(),
+                          sink.get(), nullptr);
+    const PadPtr target(gst_element_get_static_pad(prepare.get(), "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
+    return bin;
+}
+
+// playbin's own converters stay out (native-video): the output bin converts
+// and scales in the cheap order. Its videobalance is the colour balance that
+// playbin's GstColorBalance drives.
+void useNativeVideo(GstElement* playbin) {
+    GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
+    guint flags = 0;
+    g_object_get(playbin, "flags", &flags, nullptr);
+    if (const GFlagsValue* nativeVideo = g_flags_get_value_by_nick(flagsClass, "native-video"))
+        flags |= nativeVideo->value;
+    g_object_set(playbin, "flags", flags, nullptr);
+    g_type_class_unref(flagsClass);
+}
+
+} // namespace
+
 Graph buildGraph(VideoWindow* window) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink = makeElement("autoaudiosink", "audiosink");
     ElementPtr tempo = makeElement("scaletempo", "tempo");
-    ElementPtr videoSink;
+    ElementPtr sink;
     if (window) {
         graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window);
-        videoSink.reset(GST_ELEMENT(gst_object_ref(graph.frames->element())));
+        sink.reset(GST_ELEMENT(gst_object_ref(graph.frames->element())));
     } else {
-        videoSink = makeElement("fakesink", "videosink");
-        g_object_set(videoSink.get(), "sync", TRUE, nullptr);
+        sink = makeElement("fakesink", "videosink");
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
+    const ElementPtr videoSink = videoOutput(std::move(sink));
+    useNativeVideo(graph.playbin.get());
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
                  "video-sink", videoSink.get(), nullptr);
     return graph;

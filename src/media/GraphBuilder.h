@@ -8,8 +8,9 @@
 // - audio: autoaudiosink, which falls back to a clocked fake sink on a machine
 //   without a sound device (its warning about that is no error);
 // - audio filter: scaletempo, so that rate changes keep the pitch;
-// - colour balance: playsink's own videobalance (soft-colorbalance, on by
-//   default), reached through playbin's GstColorBalance.
+// - colour balance: a videobalance in the video output bin, after the scaler,
+//   reached through playbin's GstColorBalance (playsink finds it in the sink
+//   and adds none of its own).
 
 #include "media/FrameSink.h"
 #include "media/GstPtr.h"

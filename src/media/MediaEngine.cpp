@@ -138,6 +138,8 @@ void MediaEngine::renderFile(const QString& path) {
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     g_object_set(d->playbin(), "uri", uri.get(), nullptr);
+    if (d->graph.frames)
+        d->graph.frames->followWindowSize(); // a hidden window gets no resize events
 
     // Wait for the preroll in a nested loop that takes no user input, so that
     // the window goes on repainting and an open cannot hang it.

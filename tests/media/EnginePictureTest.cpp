@@ -1,0 +1,168 @@
+// The engine painting into a real VideoWindow (offscreen): frames arrive,
+// scaled to the area, accurate after a seek, and changed by the colour balance.
+#include "EngineWaits.h"
+#include "fixtures.h"
+#include "media/VideoWindow.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace namido::media {
+namespace {
+
+using test::fixture;
+using test::waitForSignal;
+using test::waitUntil;
+
+constexpr qint64 kFrameUnits = 400'000; // 40 ms: one frame at 25 per second
+
+struct Stats {
+    double meanLuma = 0;
+    double meanChroma = 0; // mean of max(r,g,b) - min(r,g,b)
+    double lumaSpread = 0; // standard deviation of luma
+};
+
+Stats statsOf(const QImage& image) {
+    Stats s;
+    double sumSquares = 0;
+    const qint64 count = qint64(image.width()) * image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double luma = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+            s.meanLuma += luma;
+            sumSquares += luma * luma;
+            s.meanChroma +=
+                std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)});
+        }
+    }
+    s.meanLuma /= count;
+    s.meanChroma /= count;
+    s.lumaSpread = std::sqrt(std::max(0.0, sumSquares / count - s.meanLuma * s.meanLuma));
+    return s;
+}
+
+class EnginePictureTest : public ::testing::Test {
+protected:
+    VideoWindow window;
+    MediaEngine engine;
+
+    void SetUp() override {
+        window.resize(580, 391);
+        window.show();
+        engine.setVideoWindow(&window);
+        engine.setActive(true);
+    }
+
+    // Renders a file and waits for its first picture.
+    void render(const char* name) {
+        engine.renderFile(fixture(QString::fromUtf8(name)));
+        ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
+    }
+
+    // Waits for a frame after the current one; a deep copy of it.
+    QImage nextFrame() {
+        const quint64 before = window.framesShown();
+        EXPECT_TRUE(waitUntil([&] { return window.framesShown() > before; }));
+        return window.frame().image.copy();
+    }
+};
+
+TEST_F(EnginePictureTest, TheFirstFrameIsShownAfterTheRender) {
+    render("clip.mp4");
+    const VideoFrame& frame = window.frame();
+    // 320x240 fits the area: not enlarged by GStreamer, the painter does that.
+    EXPECT_EQ(frame.image.size(), QSize(320, 240));
+    EXPECT_EQ(window.pictureRect(), QRect(29, 0, 521, 391));
+    EXPECT_GT(statsOf(frame.image).meanChroma, 30) << "colour bars, not black";
+    EXPECT_EQ(frame.timestamp, 0);
+}
+
+TEST_F(EnginePictureTest, FramesAreScaledDownToTheAreaAndFollowAResize) {
+    window.resize(160, 200);
+    render("clip.mpg");
+    EXPECT_EQ(window.frame().image.size(), QSize(160, 131)) << "352x288 fitted into 160x200";
+    // Paused: the picture is prerolled again at the new size.
+    window.resize(100, 60);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(73, 60); }));
+    EXPECT_EQ(window.pictureRect().size(), QSize(73, 60));
+}
+
+TEST_F(EnginePictureTest, PlayingShowsFramesInOrder) {
+    render("clip.mp4");
+    engine.run();
+    qint64 last = -1;
+    for (int i = 0; i < 10; ++i) {
+        nextFrame();
+        EXPECT_GT(window.frameTimestamp(), last);
+        last = window.frameTimestamp();
+    }
+}
+
+TEST_F(EnginePictureTest, ASeekToHalfShowsTheFrameThere) {
+    render("clip.mp4");
+    const qint64 target = engine.duration() / 2;
+    engine.setPositions(target, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() > 0; }));
+    EXPECT_LE(window.frameTimestamp(), target);
+    EXPECT_GT(window.frameTimestamp(), target - kFrameUnits);
+    EXPECT_LT(std::abs(engine.currentPosition() - target), kFrameUnits);
+    EXPECT_EQ(engine.state(), GraphState::Stopped) << "a seek does not change the state";
+}
+
+TEST_F(EnginePictureTest, ASeekWhilePlayingLandsOnTheFrameAsked) {
+    render("clip.mkv");
+    engine.run();
+    nextFrame();
+    const qint64 target = engine.duration() * 3 / 4;
+    engine.setPositions(target, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= target - kFrameUnits; }));
+    EXPECT_LT(window.frameTimestamp(), target + 2 * kFrameUnits) << "the first frame after it";
+}
+
+TEST_F(EnginePictureTest, ColourBalanceChangesThePictureAndDefaultsLeaveItUntouched) {
+    render("clip.mp4");
+    const QImage neutral = window.frame().image.copy();
+    const Stats base = statsOf(neutral);
+
+    engine.setBrightness(5000);
+    const Stats brighter = statsOf(nextFrame());
+    EXPECT_GT(brighter.meanLuma, base.meanLuma + 20);
+
+    engine.restoreColorDefaults();
+    EXPECT_EQ(nextFrame(), neutral) << "the defaults give the untouched picture";
+
+    engine.setContrast(2000);
+    EXPECT_LT(statsOf(nextFrame()).lumaSpread, base.lumaSpread / 2);
+
+    engine.restoreColorDefaults();
+    nextFrame();
+    engine.setSaturation(0);
+    EXPECT_LT(statsOf(nextFrame()).meanChroma, 8);
+
+    engine.setSaturation(10000);
+    engine.setHue(90);
+    const QImage rotated = nextFrame();
+    EXPECT_NE(rotated, neutral);
+    EXPECT_NEAR(statsOf(rotated).meanLuma, base.meanLuma, 8) << "a hue turn keeps the brightness";
+}
+
+TEST_F(EnginePictureTest, ColourValuesSetBeforeTheRenderApplyToIt) {
+    engine.setSaturation(0);
+    render("clip.mp4");
+    ASSERT_TRUE(waitUntil([&] { return statsOf(window.frame().image).meanChroma < 8; }));
+}
+
+TEST_F(EnginePictureTest, ClearingTheGraphClearsThePicture) {
+    render("clip.mp4");
+    engine.clearGraph();
+    EXPECT_FALSE(window.hasFrame());
+    render("clip.ogg");
+    engine.setActive(false);
+    EXPECT_FALSE(window.hasFrame());
+}
+
+} // namespace
+} // namespace namido::media

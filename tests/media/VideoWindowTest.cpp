@@ -1,0 +1,142 @@
+// The video area as a view: letter-box geometry, the idle picture, black bars.
+#include "media/VideoWindow.h"
+
+#include <QImage>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace namido::media {
+namespace {
+
+VideoFrame solidFrame(QSize size, QColor color, QSize pixelAspect = {1, 1}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    VideoFrame frame;
+    frame.image = image;
+    frame.pixelAspect = pixelAspect;
+    frame.timestamp = 1234;
+    return frame;
+}
+
+QImage shot(QWidget& widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(LetterBox, FitsTheDisplayAspectCentred) {
+    const struct {
+        QSize area;
+        QSizeF display;
+        QRect expected;
+    } table[] = {
+        {{580, 391}, {1920, 1080}, {0, 32, 580, 326}}, // wide picture: bars above and below
+        {{800, 300}, {640, 480}, {200, 0, 400, 300}},  // 4:3 in a wide area: bars at the sides
+        {{580, 391}, {320, 240}, {29, 0, 521, 391}},   // enlarged too
+        {{100, 100}, {100, 100}, {0, 0, 100, 100}},
+        {{0, 100}, {100, 100}, {}},
+        {{100, 100}, {0, 0}, {}},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(VideoWindow::letterBox(row.area, row.display), row.expected)
+            << row.area.width() << "x" << row.area.height();
+}
+
+TEST(VideoWindowView, AFourByThreeFrameInAWideAreaHasBlackBarsAtTheSides) {
+    VideoWindow window;
+    window.resize(800, 300);
+    window.showFrame(solidFrame({640, 480}, Qt::red));
+    EXPECT_EQ(window.pictureRect(), QRect(200, 0, 400, 300));
+    const QImage image = shot(window);
+    EXPECT_EQ(image.pixel(100, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(700, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(400, 150), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(201, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(window.frameTimestamp(), 1234);
+}
+
+TEST(VideoWindowView, ADvdFrameWithWidePixelsIsShownSixteenByNine) {
+    VideoWindow window;
+    window.resize(800, 600);
+    // 720x480 with a pixel aspect ratio of 32:27 is a 16:9 picture.
+    window.showFrame(solidFrame({720, 480}, Qt::green, {32, 27}));
+    const QRect picture = window.pictureRect();
+    EXPECT_EQ(picture.width(), 800);
+    EXPECT_NEAR(picture.height(), 450, 1);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 16.0 / 9.0, 0.01);
+    const QImage image = shot(window);
+    EXPECT_EQ(image.pixel(400, 40), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(400, 300), qRgb(0, 255, 0));
+}
+
+TEST(VideoWindowView, FollowsResizesAtOnce) {
+    VideoWindow window;
+    window.resize(400, 400);
+    window.showFrame(solidFrame({1920, 1080}, Qt::blue));
+    EXPECT_EQ(window.pictureRect(), QRect(0, 87, 400, 225));
+    window.resize(1000, 200);
+    EXPECT_EQ(window.pictureRect(), QRect(322, 0, 356, 200));
+    const QImage image = shot(window);
+    EXPECT_EQ(image.pixel(500, 100), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(100, 100), qRgb(0, 0, 0));
+}
+
+TEST(VideoWindowView, AFrameScaledForTheAreaIsShownAsItIs) {
+    // The engine scales frames to the letter-box; a pixel of rounding apart,
+    // the frame is centred unscaled rather than stretched by one pixel.
+    VideoWindow window;
+    window.resize(580, 391);
+    window.showFrame(solidFrame({580, 327}, Qt::white));
+    EXPECT_EQ(window.pictureRect().size(), QSize(580, 327));
+}
+
+TEST(VideoWindowView, TheIdlePictureIsStretchedOverTheWholeAreaUntilAFrameComes) {
+    VideoWindow window;
+    window.resize(300, 200);
+    EXPECT_EQ(shot(window).pixel(150, 100), qRgb(0, 0, 0)) << "black without an idle picture";
+
+    QImage idle(400, 400, QImage::Format_Indexed8);
+    idle.setColorTable({qRgb(128, 128, 128), qRgb(255, 255, 255)});
+    idle.fill(0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            idle.setPixel(x, y, 1); // top-left quarter white
+    window.setIdlePicture(idle);
+    QImage image = shot(window);
+    EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(149, 99), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(151, 101), qRgb(128, 128, 128));
+    EXPECT_EQ(image.pixel(299, 199), qRgb(128, 128, 128));
+
+    window.showFrame(solidFrame({300, 200}, Qt::red));
+    EXPECT_EQ(shot(window).pixel(5, 5), qRgb(255, 0, 0));
+    window.clearFrame();
+    EXPECT_FALSE(window.hasFrame());
+    EXPECT_EQ(window.frameTimestamp(), -1);
+    EXPECT_EQ(shot(window).pixel(5, 5), qRgb(255, 255, 255)) << "back to the idle picture";
+}
+
+TEST(VideoWindowView, KeepsShowingWhenMovedIntoAnotherTopLevelWindow) {
+    QWidget first;
+    auto* window = new VideoWindow(&first);
+    window->resize(320, 240);
+    first.show();
+    window->showFrame(solidFrame({320, 240}, Qt::yellow));
+
+    QWidget fullScreen;
+    auto* layout = new QVBoxLayout(&fullScreen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window); // reparents
+    fullScreen.resize(640, 480);
+    fullScreen.show();
+    EXPECT_EQ(window->parentWidget(), &fullScreen);
+    const QImage image = shot(*window);
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_EQ(image.pixel(320, 240), qRgb(255, 255, 0));
+
+    window->setParent(&first); // and back
+    window->resize(320, 240);
+    window->show();
+    EXPECT_EQ(shot(*window).pixel(160, 120), qRgb(255, 255, 0));
+}
+
+} // namespace
+} // namespace namido::media
