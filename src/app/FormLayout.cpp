@@ -5,6 +5,7 @@
 #include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
 #include "app/SeekBar.h"
+#include "app/TimeDisplayLabel.h"
 #include "controls/Tsumami.h"
 #include "media/VideoWindow.h"
 
@@ -175,13 +176,9 @@ void TNamido1Form::CreateKnobs() {
 }
 
 void TNamido1Form::CreateTimeDisplay() {
-    DigiLabel1 = new QLabel(DigiPanel1);
+    DigiLabel1 = new TimeDisplayLabel(DigiPanel1);
     DigiLabel1->setObjectName(QStringLiteral("DigiLabel1"));
-    DigiLabel1->setTextFormat(Qt::PlainText);
-    DigiLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     DigiLabel1->setGeometry(5, 5, 58, 13);
-    // On a panel Qt would take the button text colour; the display is lime.
-    DigiLabel1->setForegroundRole(QPalette::WindowText);
     KeepTimeDisplayLime();
     // The hint text is composed when it is about to show (AppShowHint).
     DigiLabel1->installEventFilter(this);

@@ -198,15 +198,17 @@ QString TNamido1Form::AppShowHint() const {
     return FCurrentFile + QStringLiteral("\r\n") + FContentInfo + FMediaTypeInfo;
 }
 
+void TNamido1Form::ShowDisplayHint(const QPoint& globalPos) {
+    const QString hint = AppShowHint();
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(globalPos, QString(hint).remove(QLatin1Char('\r')), DigiLabel1);
+}
+
 bool TNamido1Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DigiLabel1 && event->type() == QEvent::ToolTip) {
-        const QString hint = AppShowHint();
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (hint.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), QString(hint).remove(QLatin1Char('\r')),
-                               DigiLabel1);
+        ShowDisplayHint(static_cast<QHelpEvent*>(event)->globalPos());
         return true;
     }
     return InputEventFilter(watched, event);

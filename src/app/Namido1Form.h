@@ -144,6 +144,7 @@ private:
     void FormHide();
     bool FormCloseQuery();
     QString AppShowHint() const;
+    void ShowDisplayHint(const QPoint& globalPos);
     void WireEngine();
 
     // FormLayout.cpp

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QCursor>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace namido {
 
@@ -132,6 +134,9 @@ QString TNamido1Form::TimeDisplayText() const {
 void TNamido1Form::UpdateTimeDisplay() {
     // The label breaks lines at LF; the text keeps the display's CR LF form.
     DigiLabel1->setText(TimeDisplayText().remove(QLatin1Char('\r')));
+    // A hint showing on the display follows the medium.
+    if (QToolTip::isVisible() && DigiLabel1->underMouse())
+        ShowDisplayHint(QCursor::pos());
 }
 
 } // namespace namido

@@ -48,6 +48,11 @@ protected:
 };
 
 TEST_F(FormTest, ControlsSitWhereDesigned) {
+    // Also run on a desktop scaled by 2, where every size stays logical.
+    const int scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                          ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR")
+                          : 1;
+    ASSERT_EQ(form->devicePixelRatio(), scale);
     ASSERT_EQ(form->size(), QSize(580, 468));
     EXPECT_EQ(form->windowTitle(), "ナミド3 日本語版");
     EXPECT_EQ(form->VideoWindow->geometry(), QRect(0, 0, 580, 391));
