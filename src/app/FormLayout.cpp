@@ -50,6 +50,9 @@ QToolButton* MakeSpeedButton(const char* name, const char* picture, const QStrin
 void TNamido1Form::CreateControls() {
     VideoWindow = new media::VideoWindow(this);
     VideoWindow->setObjectName(QStringLiteral("VideoWindow"));
+    // The video area holds the keyboard focus first, so the keys of its menu act.
+    VideoWindow->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(VideoWindow);
     HidePanel1 = new QWidget(VideoWindow);
     HidePanel1->setObjectName(QStringLiteral("HidePanel1"));
     HidePanel1->setAutoFillBackground(true);

@@ -6,7 +6,7 @@ namespace namido {
 
 void TNamido1Form::ActionSnap1Execute() {}
 
-void TNamido1Form::ActionSM1Execute() {}
+void TNamido1Form::ActionSM1Execute() { SaveSettings(); }
 
 void TNamido1Form::ActionInfo1Execute() {}
 

@@ -183,7 +183,8 @@ TEST_F(FormTest, ShortcutsActFromEveryKindOfControl) {
         {form->ActionESC1, QKeySequence("Esc")},
         {form->MenuLoop1, QKeySequence("Ctrl+L")},
     };
-    QWidget* focusHolders[] = {form->VideoWindow, form->DSTrackBar1, form->PanelAll1, form.get()};
+    QWidget* focusHolders[] = {form->VideoWindow, form->DSTrackBar1, form->TsumamiVol1,
+                               form->PanelAll1};
     for (QWidget* holder : focusHolders) {
         holder->setFocusPolicy(Qt::StrongFocus);
         for (const auto& s : shortcuts) {
@@ -200,9 +201,7 @@ TEST_F(FormTest, ShortcutsActFromEveryKindOfControl) {
             });
             QTest::keySequence(holder, s.keys);
             QTest::qWait(150);
-            // Ctrl+L belongs to the menu of the video area and the control panel.
-            const bool expected = s.action != form->MenuLoop1 || holder != form.get();
-            EXPECT_EQ(triggered.count(), expected ? 1 : 0);
+            EXPECT_EQ(triggered.count(), 1);
             if (form->ActionFullScreeen1->isChecked()) {
                 form->ActionFullScreeen1->trigger();
                 QTest::qWait(100); // the full-screen window's activation settles

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -254,6 +255,9 @@ TEST_F(SettingsTest, ReopeningMovesAFileToTheTopAndTheThirtyFirstDropsTheOldest)
     ASSERT_EQ(access->history().size(), 30);
     EXPECT_EQ(access->history().first(), files[2]); // files[1] was the oldest
     EXPECT_EQ(access->history().last(), files[30]);
+    // Each one also went to the desktop's shared list of recent files.
+    const QByteArray recent = ReadAll(temp.filePath("data/recently-used.xbel"));
+    EXPECT_TRUE(recent.contains(QUrl::fromLocalFile(files[30]).toEncoded()));
     // Another letter case is another file on Linux.
     access->addToHistory(temp.filePath("CLIP30.avi"));
     EXPECT_EQ(access->history().last(), files[30]);
