@@ -88,4 +88,82 @@ TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
     EXPECT_EQ(CountPixels(first, IsBarYellow), 0);
 }
 
+// Runs xdotool, the X server's stand-in for a person at the keyboard.
+QString Xdo(const QStringList& arguments) {
+    QProcess xdo;
+    xdo.start("xdotool", arguments);
+    xdo.waitForFinished(kBound);
+    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+}
+
+QRect WindowGeometry(const QString& window) {
+    QProcess info;
+    info.start("xwininfo", {"-id", window});
+    info.waitForFinished(kBound);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    auto field = [&](const QString& name) {
+        const qsizetype at = text.indexOf(name);
+        return at < 0 ? -1 : text.mid(at + name.size()).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                 field("Height:"));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
+    const QString settings = temp.filePath("namido3.ini");
+    {
+        QFile seed(settings);
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("[FONT]\r\nSIZE=14\r\nBOLD=1\r\n"
+                   "[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n"
+                   "[MINE]\r\nKEEP=1\r\n");
+    }
+    // First run: the stored rectangle applies; three steps down on the volume,
+    // repeat on, control panel off, then closed from the menu (Esc, X).
+    process.start(program, {});
+    const QString window =
+        Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(window) == QRect(150, 100, 600, 500); },
+                                kBound));
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--delay", "50", "shift+v", "shift+v", "shift+v", "ctrl+l", "F10"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QByteArray text = ReadAll(settings);
+            return text.contains("LOOP=1") && text.contains("CONTROL=0") && text.contains("VOL=97");
+        },
+        kBound))
+        << ReadAll(settings).toStdString();
+    Xdo({"key", "--delay", "200", "Escape", "x"});
+    ASSERT_TRUE(process.waitForFinished(kBound));
+
+    // Second run: everything as it was left.
+    process.start(program, {});
+    const QString again =
+        Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(again) == QRect(150, 100, 600, 500); },
+                                kBound));
+    // No control panel: noise down to the window's bottom edge.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage bottom = Screen().copy(150, 100 + 480, 600, 20);
+            return CountPixels(bottom, IsNoiseGrey) > 600 * 20 / 2;
+        },
+        kBound));
+    Xdo({"windowfocus", "--sync", again});
+    Xdo({"key", "--delay", "200", "Escape", "x"});
+    ASSERT_TRUE(process.waitForFinished(kBound));
+    const QByteArray text = ReadAll(settings);
+    for (const char* line :
+         {"LOOP=1\r\n", "CONTROL=0\r\n", "VOL=97\r\n", "SIZE=14\r\n", "BOLD=1\r\n", "TOP=100\r\n",
+          "LEFT=150\r\n", "RIGHT=600\r\n", "BOTTOM=500\r\n", "[MINE]\r\nKEEP=1\r\n"})
+        EXPECT_TRUE(text.contains(line)) << line;
+}
+
 } // namespace
