@@ -219,6 +219,16 @@ TEST_F(ModesTest, FontApplyThenCancelRestoresThePreviousFontAndTheDisplayStaysLi
     EXPECT_EQ(form->DigiLabel1->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
+TEST_F(ModesTest, ThePointerHidesOverTheVideoAfterAWhileAndComesBackOnAMove) {
+    MoveOver(form->VideoWindow, QPoint(40, 40));
+    EXPECT_NE(form->VideoWindow->cursor().shape(), Qt::BlankCursor);
+    // Five seconds without a move.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->VideoWindow->cursor().shape() == Qt::BlankCursor; }, kBound));
+    MoveOver(form->VideoWindow, QPoint(41, 40));
+    EXPECT_NE(form->VideoWindow->cursor().shape(), Qt::BlankCursor);
+}
+
 TEST_F(ModesTest, AlwaysOnTopFollowsItsCommand) {
     form->SpeedButtonTopMost1->click();
     EXPECT_TRUE(form->ActionTopMost1->isChecked());
