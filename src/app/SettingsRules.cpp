@@ -27,25 +27,29 @@ QString SettingsPath(const QString& programPath, const QString& configHome) {
     return configHome + QStringLiteral("/namido3/namido3.ini");
 }
 
+namespace {
+
+// One axis of the fit: a window running past the far edge is moved back; one
+// larger than the area then starts at 0 and is cut to the area.
+void FitSpan(int& start, int& length, int limit) {
+    if (start + length <= limit)
+        return;
+    start = limit - length;
+    if (start < 0) {
+        length = start + length;
+        start = 0;
+    }
+}
+
+} // namespace
+
 QRect FitToWorkArea(QRect window, QSize workArea) {
     int left = window.left();
     int width = window.width();
-    if (left + width > workArea.width()) {
-        left = workArea.width() - width;
-        if (left < 0) {
-            width = left + width;
-            left = 0;
-        }
-    }
     int top = window.top();
     int height = window.height();
-    if (top + height > workArea.height()) {
-        top = workArea.height() - height;
-        if (top < 0) {
-            height = top + height;
-            top = 0;
-        }
-    }
+    FitSpan(left, width, workArea.width());
+    FitSpan(top, height, workArea.height());
     return QRect(left, top, width, height);
 }
 

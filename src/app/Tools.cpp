@@ -6,7 +6,9 @@ namespace namido {
 
 void TNamido1Form::ActionSnap1Execute() {}
 
-void TNamido1Form::ActionSM1Execute() { SaveSettings(); }
+void TNamido1Form::ActionSM1Execute() {
+    SaveSettings();
+}
 
 void TNamido1Form::ActionInfo1Execute() {}
 

@@ -7,8 +7,8 @@
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QCursor>
+#include <QLabel>
 #include <QToolButton>
 #include <QToolTip>
 

@@ -2,7 +2,7 @@
 // sequence, bad files, the close request, the transport, the time display and
 // the knobs.
 
-#include "FormTestAccess.h"
+#include "FormFixture.h"
 
 #include "app/SeekBar.h"
 #include "controls/Tsumami.h"
@@ -28,8 +28,6 @@ using test::fixture;
 
 namespace {
 
-constexpr int kBound = 20000; // generous: a slow machine must never fail a test
-
 int LimePixels(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -41,37 +39,9 @@ int LimePixels(const QImage& image) {
     return count;
 }
 
-class FormMediaTest : public ::testing::Test {
+class FormMediaTest : public FormFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
-        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
-        form = std::make_unique<TNamido1Form>();
-        access = std::make_unique<FormTestAccess>(*form);
-        // The queue is drained by hand, so the tests see it.
-        form->OpenTimer1->stop();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->OpenTimer1->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
-    }
-    // Queues a file the way the open dialog does and lets the queue open it.
-    void Open(const QString& path) {
-        access->fileOpenAccept(path);
-        access->openTimerTick();
-    }
-    bool WaitForState(GraphState state) {
-        return QTest::qWaitFor([&] { return form->FilterGraph1->state() == state; }, kBound);
-    }
     QString Display() const { return access->timeDisplay(); }
-
-    QTemporaryDir temp;
-    std::unique_ptr<TNamido1Form> form;
-    std::unique_ptr<FormTestAccess> access;
 };
 
 TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {

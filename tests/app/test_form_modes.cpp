@@ -1,7 +1,7 @@
 // Window modes and input: full screen and back, the control panel and its
 // cover, the maximise request, the knob keys, the wheel and the window font.
 
-#include "FormTestAccess.h"
+#include "FormFixture.h"
 
 #include "app/BevelPanel.h"
 #include "controls/Tsumami.h"
@@ -29,28 +29,10 @@ using namespace namido;
 
 namespace {
 
-constexpr int kBound = 20000;
-
-class ModesTest : public ::testing::Test {
+class ModesTest : public FormFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
-        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
-        form = std::make_unique<TNamido1Form>();
-        access = std::make_unique<FormTestAccess>(*form);
-        form->OpenTimer1->stop();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->OpenTimer1->stop();
-    }
-    void TearDown() override {
-        form.reset();
-        QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
-    }
     void OpenClip() {
-        access->fileOpenAccept(test::fixture("clip.mp4"));
-        access->openTimerTick();
+        Open(test::fixture("clip.mp4"));
         ASSERT_TRUE(form->FilterGraph1->isActive());
     }
     void MoveOver(QWidget* widget, QPoint at) {
@@ -58,10 +40,6 @@ protected:
                          Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
-
-    QTemporaryDir temp;
-    std::unique_ptr<TNamido1Form> form;
-    std::unique_ptr<FormTestAccess> access;
 };
 
 TEST_F(ModesTest, FullScreenTwiceReturnsToTheSameLayout) {

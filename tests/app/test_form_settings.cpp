@@ -16,8 +16,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,0 +1,56 @@
+#pragma once
+
+// A shown main window of the program, with its settings file and recent-files
+// list of the test's own, and the open queue drained by the test itself.
+
+#include "FormTestAccess.h"
+
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+#include "unicode/wsFileOp.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace namido {
+
+class FormFixture : public ::testing::Test {
+protected:
+    static constexpr int kBound = 20000; // generous: a slow machine must never fail a test
+
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
+        QFile::remove(SettingsFile());
+        form = std::make_unique<TNamido1Form>();
+        access = std::make_unique<FormTestAccess>(*form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->OpenTimer1->stop(); // showing starts it
+    }
+    void TearDown() override {
+        form.reset();
+        QFile::remove(SettingsFile());
+    }
+    static QString SettingsFile() { return ChangeFileExtW(ParamStrW(0), ".ini"); }
+
+    // Queues a file the way the open dialog does and lets the queue open it.
+    void Open(const QString& path) {
+        access->fileOpenAccept(path);
+        access->openTimerTick();
+    }
+    bool WaitForState(media::GraphState state) {
+        return QTest::qWaitFor([&] { return form->FilterGraph1->state() == state; }, kBound);
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TNamido1Form> form;
+    std::unique_ptr<FormTestAccess> access;
+};
+
+} // namespace namido
