@@ -301,9 +301,13 @@ void TNamido1Form::FilterGraph1GraphVideoSizeChanged(int width, int height) {
     FVideoHeight = quint16(height);
 }
 
-// A request to maximise the window switches to full screen instead.
+// A request to maximise the window switches to full screen instead. While
+// always on top, the window comes back to the top whenever it is activated.
 void TNamido1Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        ActionTopMost1->isChecked())
+        raise();
     if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMaximized))
         return;
     setWindowState(windowState() & ~Qt::WindowMaximized);
