@@ -72,6 +72,7 @@ struct MediaEngine::Private {
     // (the area's size, the colour balance).
     QTimer frameRefresh;
     QTimer caughtErrorGrace;
+    QTimer rateChange; // while running, further rate changes wait for it
 
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }

@@ -153,9 +153,15 @@ double MediaEngine::rate() const {
     return d->rate;
 }
 
+// A knob sets the rate on every mouse move, and each new rate is a flushing
+// seek: the first change is applied at once, those following it within a
+// short interval together once the interval is over.
 void MediaEngine::setRate(double rate) {
     d->rate = rate;
+    if (d->rateChange.isActive())
+        return;
     d->applyRate();
+    d->rateChange.start();
 }
 
 // The rate is a property of the segment: a seek from the current position.

@@ -117,23 +117,29 @@ constexpr const char* kBalanceFormats =
     "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
     "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
 
-// convert (only when the decoder's format is not one of those) -> scale to
-// the sink's size in the decoder's format -> colour balance on the small
-// picture -> convert the small picture to the sink's format -> sink.
+// The picture is scaled to the sink's size first, in the decoder's own format,
+// by playbin's video filter: it runs in the decoder's thread, on the frame
+// just decoded and still in the cache (playbin converts in front of it only a
+// format the scaler does not take). The small picture then crosses playbin's
+// video queue to the output bin: the conversion to a format the colour
+// balance can process (none for the usual 8-bit YUV), the balance, and the
+// conversion for the sink.
 ElementPtr videoOutput(ElementPtr sink) {
     ElementPtr bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
-    const ElementPtr prepare = makeElement("videoconvert", "prepare");
-    const ElementPtr scale = makeElement("videoscale", "scale");
-    const ElementPtr formats = makeElement("capsfilter", "formats");
-    const ElementPtr balance = makeElement("videobalance", "balance");
-    const ElementPtr convert = makeElement("videoconvert", "convert");
+    const ElementPtr chain[] = {makeElement("videoconvert", "tobalance"),
+                                makeElement("capsfilter", "formats"),
+                                makeElement("videobalance", "balance"),
+                                makeElement("videoconvert", "convert"), std::move(sink)};
     const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
-    g_object_set(formats.get(), "caps", caps.get(), nullptr);
-    gst_bin_add_many(GST_BIN(bin.get()), prepare.get(), scale.get(), formats.get(), balance.get(),
-                     convert.get(), sink.get(), nullptr);
-    gst_element_link_many(prepare.get(), scale.get(), formats.get(), balance.get(), convert.get(),
-                          sink.get(), nullptr);
-    const PadPtr target(gst_element_get_static_pad(prepare.get(), "sink"));
+    g_object_set(chain[1].get(), "caps", caps.get(), nullptr);
+    GstElement* previous = nullptr;
+    for (const ElementPtr& element : chain) {
+        gst_bin_add(GST_BIN(bin.get()), element.get());
+        if (previous)
+            gst_element_link(previous, element.get());
+        previous = element.get();
+    }
+    const PadPtr target(gst_element_get_static_pad(chain[0].get(), "sink"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
     return bin;
 }
@@ -167,9 +173,10 @@ Graph buildGraph(VideoWindow* window) {
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
     const ElementPtr videoSink = videoOutput(std::move(sink));
+    const ElementPtr scale = makeElement("videoscale", "scale");
     useNativeVideo(graph.playbin.get());
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
-                 "video-sink", videoSink.get(), nullptr);
+                 "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
     return graph;
 }
 

@@ -1,6 +1,7 @@
 // The engine's life: activation, the graph, and rendering a file.
 #include "media/EngineErrors.h"
 #include "media/EnginePrivate.h"
+#include "media/Warmup.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ namespace {
 
 // A file that has not prerolled by then is given up.
 constexpr int kPrerollTimeoutMs = 15000;
+// Rate changes closer together than this are applied together.
+constexpr int kRateChangeIntervalMs = 80;
 // How long a render waits for decodebin to recover from an error it dropped.
 constexpr int kCaughtErrorGraceMs = 2000;
 // Changes arriving together (a knob turned, a window dragged) are re-shown once.
@@ -29,6 +32,9 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     frameRefresh.setSingleShot(true);
     frameRefresh.setInterval(kFrameRefreshDelayMs);
     QObject::connect(&frameRefresh, &QTimer::timeout, q, [this] { refreshFrame(); });
+    rateChange.setSingleShot(true);
+    rateChange.setInterval(kRateChangeIntervalMs);
+    QObject::connect(&rateChange, &QTimer::timeout, q, [this] { applyRate(); });
     caughtErrorGrace.setSingleShot(true);
     caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
     QObject::connect(&caughtErrorGrace, &QTimer::timeout, q, [this] { onCaughtErrorGraceOver(); });
@@ -36,6 +42,7 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
 
 MediaEngine::MediaEngine(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {
     initGStreamer();
+    warmUpPlugins();
 }
 
 MediaEngine::~MediaEngine() {
@@ -102,6 +109,7 @@ void MediaEngine::Private::releaseGraph() {
 void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     frameRefresh.stop();
+    rateChange.stop();
     gst_element_set_state(playbin(), GST_STATE_NULL);
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, nullptr);

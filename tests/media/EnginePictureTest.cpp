@@ -5,6 +5,7 @@
 #include "media/VideoWindow.h"
 
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,6 +154,18 @@ TEST_F(EnginePictureTest, ColourValuesSetBeforeTheRenderApplyToIt) {
     engine.setSaturation(0);
     render("clip.mp4");
     ASSERT_TRUE(waitUntil([&] { return statsOf(window.frame().image).meanChroma < 8; }));
+}
+
+// While a file prerolls, timers and repaints go on (the wait is an event loop).
+TEST_F(EnginePictureTest, TheRenderKeepsTheWindowAlive) {
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    const quint64 before = window.framesShown();
+    engine.renderFile(fixture(QStringLiteral("clip.mkv")));
+    EXPECT_GT(ticks, 0) << "the event loop ran during the render";
+    EXPECT_GT(window.framesShown(), before) << "the first frame came during the render";
 }
 
 TEST_F(EnginePictureTest, ClearingTheGraphClearsThePicture) {

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -247,6 +248,9 @@ double playSpeed(MediaEngine& engine) {
 
 TEST_F(EngineTest, RateTwoAdvancesTwiceAsFastAsTheWallClock) {
     engine.renderFile(fixture(QStringLiteral("tone.wav")));
+    // A burst of changes, as a turned knob makes them, ends at the last one.
+    engine.setRate(0.5);
+    engine.setRate(3.0);
     engine.setRate(2.0);
     EXPECT_EQ(engine.rate(), 2.0);
     engine.run();
@@ -294,6 +298,23 @@ TEST_F(EngineTest, FilterNamesListTheWholePipelineByLongName) {
     EXPECT_TRUE(names.contains(QStringLiteral("Fake Sink")));
     engine.clearGraph();
     EXPECT_FALSE(engine.filterNames().contains(QStringLiteral("Matroska demuxer")));
+}
+
+// The window may close the medium while an open waits for its preroll.
+TEST_F(EngineTest, ARenderInterruptedByAClearFailsAndTheEngineRecovers) {
+    for (const bool release : {false, true}) {
+        QTimer::singleShot(0, &engine,
+                           [&] { release ? engine.setActive(false) : engine.clearGraph(); });
+        try {
+            engine.renderFile(fixture(QStringLiteral("clip.mp4")));
+            ADD_FAILURE() << "the render should be interrupted";
+        } catch (const EngineError& error) {
+            EXPECT_EQ(error.code(), 0x8E100002u);
+        }
+        EXPECT_EQ(engine.isActive(), !release);
+        engine.setActive(true);
+        EXPECT_NO_THROW(engine.renderFile(fixture(QStringLiteral("clip.mp4"))));
+    }
 }
 
 TEST_F(EngineTest, ClearingEmptiesTheGraphAndKeepsItActive) {
