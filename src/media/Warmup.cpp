@@ -2,7 +2,6 @@
 
 #include <gst/gst.h>
 
-#include <mutex>
 #include <thread>
 
 namespace namido::media {
@@ -25,14 +24,20 @@ void loadPlugins() {
     }
 }
 
+// Joined when the program ends, so that it never exits in the middle of
+// loading a shared object.
+struct WarmupThread {
+    std::thread thread{loadPlugins};
+    ~WarmupThread() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
 } // namespace
 
 void warmUpPlugins() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Detached: it only loads shared objects, and ends within a moment.
-        std::thread(loadPlugins).detach();
-    });
+    static WarmupThread warmup;
 }
 
 } // namespace namido::media
