@@ -52,6 +52,7 @@ TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     CreatePopupMenu();
     WireControls();
     WireEngine();
+    WireInput();
     resize(kDesignedClientSize);
     FormCreate();
 }
@@ -87,18 +88,22 @@ void TNamido1Form::WireEngine() {
     });
     connect(DSTrackBar1, &SeekBar::OnTimer, this, &TNamido1Form::DSTrackBar1Timer);
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
-    DSTrackBar1->installEventFilter(this);
-    VideoWindow->installEventFilter(this);
-    VideoWindow->setMouseTracking(true);
-    setMouseTracking(true);
+}
+
+// Mouse and keys of the video area, the seek bar, the control panel and its cover.
+void TNamido1Form::WireInput() {
+    for (QWidget* source : {static_cast<QWidget*>(VideoWindow), static_cast<QWidget*>(DSTrackBar1),
+                            static_cast<QWidget*>(PanelAll1), HidePanel1})
+        source->installEventFilter(this);
+    // Moves without a button reach only widgets that track the mouse.
+    for (QWidget* tracked :
+         {static_cast<QWidget*>(VideoWindow), HidePanel1, static_cast<QWidget*>(this)})
+        tracked->setMouseTracking(true);
     FPointerTimer = new QTimer(this);
     FPointerTimer->setSingleShot(true);
     FPointerTimer->setInterval(5000);
     connect(FPointerTimer, &QTimer::timeout, this,
             [this] { VideoWindow->setCursor(Qt::BlankCursor); });
-    PanelAll1->installEventFilter(this);
-    HidePanel1->installEventFilter(this);
-    HidePanel1->setMouseTracking(true);
     connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);
     connect(DigiPanel1, &BevelPanel::resized, this, &TNamido1Form::DigiPanel1Resize);
 }

@@ -146,6 +146,7 @@ private:
     QString AppShowHint() const;
     void ShowDisplayHint(const QPoint& globalPos);
     void WireEngine();
+    void WireInput();
 
     // FormLayout.cpp
     void CreateControls();

@@ -109,7 +109,7 @@ void TNamido1Form::ActionFullScreeen1Execute() {
         LeaveFullScreen();
     else
         EnterFullScreen();
-    if (PanelAll1->isVisible())
+    if (!PanelAll1->isHidden())
         HidePanel1->show();
     HidePanel1->raise();
     ActionFullScreeen1->setChecked(InFullScreen());
@@ -165,9 +165,10 @@ void TNamido1Form::SpeedButtonFullScreen1Click() {
     ActionFullScreeen1->trigger();
 }
 
+// The panel's own shown state counts, not whether its window is on screen.
 void TNamido1Form::ActionControl1Execute() {
-    PanelAll1->setVisible(!PanelAll1->isVisible());
-    ActionControl1->setChecked(PanelAll1->isVisible());
+    PanelAll1->setVisible(PanelAll1->isHidden());
+    ActionControl1->setChecked(!PanelAll1->isHidden());
     HidePanel1->hide();
     SaveSettings();
 }
@@ -203,7 +204,7 @@ void TNamido1Form::VideoWindowMouseDown(QMouseEvent* event) {
 }
 
 void TNamido1Form::VideoWindowMouseMove(QMouseEvent*) {
-    HidePanel1->setVisible(PanelAll1->isVisible() && FilterGraph1->isActive());
+    HidePanel1->setVisible(!PanelAll1->isHidden() && FilterGraph1->isActive());
     ShowPointer();
 }
 

@@ -229,17 +229,21 @@ TEST_F(FormMediaTest, TheQueueOpensTheFirstAndSkipsMissingFiles) {
 }
 
 TEST_F(FormMediaTest, AnIfoFileGoesToTheDvdPathInAnyLetterCase) {
-    const QString ifo = temp.filePath("video_ts.ifo");
-    QFile file(ifo);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a dvd");
-    file.close();
-    ErrorBoxWatcher boxes;
-    Open(ifo);
-    QTest::qWait(200);
-    // A volume that is no DVD closes silently: no error box, nothing open.
-    EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_FALSE(form->FilterGraph1->isActive());
+    // Not a DVD volume: rendered as a file it would fail with an error box;
+    // the DVD path closes it silently.
+    for (const char* name : {"video_ts.ifo", "VTS_01_0.IfO"}) {
+        SCOPED_TRACE(name);
+        const QString ifo = temp.filePath(name);
+        QFile file(ifo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a dvd");
+        file.close();
+        ErrorBoxWatcher boxes;
+        Open(ifo);
+        QTest::qWait(200);
+        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_FALSE(form->FilterGraph1->isActive());
+    }
 }
 
 TEST_F(FormMediaTest, NoiseWhileNothingIsOpen) {

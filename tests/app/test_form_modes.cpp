@@ -106,6 +106,16 @@ TEST_F(ModesTest, TheMiddleButtonTogglesThePanel) {
     EXPECT_TRUE(form->ActionControl1->isChecked());
 }
 
+TEST_F(ModesTest, ThePanelToggleFollowsThePanelNotTheWindow) {
+    form->hide();
+    form->ActionControl1->trigger();
+    EXPECT_TRUE(form->PanelAll1->isHidden());
+    EXPECT_FALSE(form->ActionControl1->isChecked());
+    form->ActionControl1->trigger();
+    EXPECT_FALSE(form->PanelAll1->isHidden());
+    EXPECT_TRUE(form->ActionControl1->isChecked());
+}
+
 TEST_F(ModesTest, AMaximiseRequestEntersFullScreenInstead) {
     form->setWindowState(Qt::WindowMaximized);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->ActionFullScreeen1->isChecked(); }, kBound));
