@@ -1,6 +1,3 @@
-// GLib's headers first: they use a name that Qt's headers define as a macro.
-#include <gio/gdesktopappinfo.h>
-
 #include "DesktopToolsSupport.h"
 #include "PeerSupport.h"
 
@@ -28,25 +25,6 @@ bool WriteEntry(const QString& path, const DesktopEntry& entry) {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
            file.write(DesktopEntryText(entry)) > 0;
-}
-
-// Starts the entry the way a GLib-based file manager does for a double click
-// on `file`. Empty when the launch was accepted, else GLib's reason.
-QString LaunchWithGLib(const QString& entryPath, const QString& file) {
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath));
-    if (!info)
-        return QStringLiteral("GLib did not take the entry");
-    GList* files = g_list_append(nullptr, g_file_new_for_path(QFile::encodeName(file)));
-    GError* error = nullptr;
-    const bool launched = g_app_info_launch(G_APP_INFO(info), files, nullptr, &error);
-    g_list_free_full(files, g_object_unref);
-    g_object_unref(info);
-    QString reason;
-    if (!launched)
-        reason = error ? QString::fromUtf8(error->message) : QStringLiteral("not launched");
-    if (error)
-        g_error_free(error);
-    return reason;
 }
 
 TEST(DesktopEntry, PlainEntryReadsAsWritten) {
@@ -99,7 +77,7 @@ TEST_P(ProgramFolder, TheDesktopsLauncherStartsThisProgramWithTheClickedFile) {
 
     const QString clicked = temp.filePath(QStringLiteral("映画 'final' & $1.avi"));
     QFile(clicked).open(QIODevice::WriteOnly);
-    ASSERT_EQ(LaunchWithGLib(entryPath, clicked), QString());
+    ASSERT_EQ(test::LaunchWithGLib(entryPath, clicked), QString());
     ASSERT_TRUE(test::PumpUntil([&] { return QFile(record).size() > 0; }, 20000));
     QFile recorded(record);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));

@@ -1,3 +1,6 @@
+// GLib's headers first: they use a name that Qt's headers define as a macro.
+#include <gio/gdesktopappinfo.h>
+
 #include "DesktopToolsSupport.h"
 
 #include <QDir>
@@ -36,6 +39,23 @@ ToolResult RunTool(const QString& program, const QStringList& arguments,
     result.output = QString::fromUtf8(process.readAllStandardOutput());
     result.errors = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+QString LaunchWithGLib(const QString& entryPath, const QString& file) {
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath));
+    if (!info)
+        return QStringLiteral("GLib did not take the entry");
+    GList* files = g_list_append(nullptr, g_file_new_for_path(QFile::encodeName(file)));
+    GError* error = nullptr;
+    const bool launched = g_app_info_launch(G_APP_INFO(info), files, nullptr, &error);
+    g_list_free_full(files, g_object_unref);
+    g_object_unref(info);
+    QString reason;
+    if (!launched)
+        reason = error ? QString::fromUtf8(error->message) : QStringLiteral("not launched");
+    if (error)
+        g_error_free(error);
+    return reason;
 }
 
 QString Missing(const QString& program) {

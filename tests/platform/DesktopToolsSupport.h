@@ -22,6 +22,11 @@ ToolResult
 RunTool(const QString& program, const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+// Starts the desktop entry at `entryPath` the way a GLib-based file manager
+// does for a double click on `file`. Empty when the launch was accepted, else
+// GLib's reason.
+QString LaunchWithGLib(const QString& entryPath, const QString& file);
+
 // Why a test that needs `program` cannot run; empty when it is installed.
 QString Missing(const QString& program);
 
