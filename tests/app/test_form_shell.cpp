@@ -105,16 +105,18 @@ protected:
     // Runs the command as a click on its menu entry would: through the
     // application's event delivery, where an escaping error reaches the error box.
     void Run(QAction* command) {
-        bool done = false;
+        // Set before the command runs, as an error leaves it by an exception;
+        // the wait looks again only once the whole event, dialogs and error
+        // box included, has been handled.
+        bool ran = false;
         QMetaObject::invokeMethod(
             form.get(),
             [&] {
-                done = true;
+                ran = true;
                 command->trigger();
             },
             Qt::QueuedConnection);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kBound));
-        QTest::qWait(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, kBound));
     }
 
     test::PrivateHome home;
