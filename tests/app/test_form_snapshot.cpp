@@ -1,0 +1,356 @@
+// Snapshots from the main window on real files: snap mode and its reopen, the
+// snapshot windows at the frame's native size, outliving the medium, and
+// saving them as bitmap files through the save dialog, failures included.
+
+#include "FormFixture.h"
+
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+#include "tools/BmpFile.h"
+#include "tools/SnapUnit.h"
+#include "unicode/wsMemIni.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace namido;
+using media::GraphState;
+using test::fixture;
+
+namespace {
+
+QList<TSnapForm1*> SnapForms() {
+    QList<TSnapForm1*> forms;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TSnapForm1*>(widget); form && form->isVisible())
+            forms.append(form);
+    }
+    return forms;
+}
+
+// colours.mkv: 720x480, four quadrants of known colours (red, green, blue).
+struct Quadrant {
+    QPoint centre;
+    QRgb colour;
+};
+constexpr Quadrant kQuadrants[] = {
+    {{180, 120}, qRgb(200, 40, 10)},
+    {{540, 120}, qRgb(20, 180, 60)},
+    {{180, 360}, qRgb(30, 50, 220)},
+    {{540, 360}, qRgb(240, 240, 240)},
+};
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+
+quint32 U32(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+quint16 U16(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+// Reads a saved snapshot as any viewer would: both headers, then the pixel
+// (x, y) counted from the top, in a bottom-up 32-bit file.
+struct SavedBitmap {
+    QByteArray bytes;
+    explicit SavedBitmap(const QString& path) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    int width() const { return int(U32(bytes, 18)); }
+    int height() const { return int(U32(bytes, 22)); }
+    QRgb pixel(int x, int y) const {
+        const int offset = int(U32(bytes, 10)) + ((height() - 1 - y) * width() + x) * 4;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + offset;
+        return qRgba(p[2], p[1], p[0], p[3]);
+    }
+};
+
+// Answers what a save through the menu bar opens, in the order it opens it:
+// the save dialog gets `path` typed in and is accepted; a message box (the
+// overwrite question, the error box) is recorded and answered with `answer`
+// when it offers that button, otherwise closed.
+class SaveDialogDriver {
+public:
+    SaveDialogDriver(const QString& path, QMessageBox::StandardButton answer)
+        : path_(path), answer_(answer) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    QStringList boxes; // "caption|text" of each message box
+    int dialogs = 0;
+
+private:
+    void poll() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible() || handled_.contains(widget))
+                continue;
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+                handled_.append(widget);
+                ++dialogs;
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path_);
+                // Queued: accepting may open the overwrite question, which
+                // must not run inside this timer's own call.
+                QMetaObject::invokeMethod(dialog, &QFileDialog::accept, Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                handled_.append(widget);
+                boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
+                QAbstractButton* button = box->button(answer_);
+                QMetaObject::invokeMethod(
+                    box, [box, button] { button ? button->click() : box->accept(); },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+    QString path_;
+    QMessageBox::StandardButton answer_;
+    QList<QPointer<QWidget>> handled_;
+    QTimer timer_;
+};
+
+class FormSnapshotTest : public FormFixture {
+protected:
+    // Opens a file in snap mode (set as a loaded setting would be) and waits
+    // until it plays with its first frame kept.
+    void OpenInSnapMode(const char* name) {
+        form->ActionSM1->setChecked(true);
+        Open(fixture(QString::fromUtf8(name)));
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+    }
+    void WaitForFrame() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentFrame(); }, kBound));
+    }
+    // Takes a snapshot; the new window, or null when none appeared.
+    TSnapForm1* Snap() {
+        const QList<TSnapForm1*> before = SnapForms();
+        form->ActionSnap1->trigger();
+        for (TSnapForm1* snap : SnapForms()) {
+            if (!before.contains(snap))
+                return snap;
+        }
+        return nullptr;
+    }
+    // Saves through the menu bar and the save dialog, as a user does.
+    void SaveThroughTheMenu(TSnapForm1* snap, SaveDialogDriver& driver) {
+        const QRect item = snap->MainMenu1->actionGeometry(snap->FileSaveAs1);
+        QTest::mouseClick(snap->MainMenu1, Qt::LeftButton, {}, item.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return driver.dialogs > 0; }, kBound));
+        QTest::qWait(100); // boxes that follow the dialog
+    }
+    bool SnapSetting() const {
+        return TMemIniFileW(access->settingsPath()).ReadBoolValue("SET", "SNAP", false);
+    }
+};
+
+TEST_F(FormSnapshotTest, ASnapshotShowsTheFrameAtItsNativeSizeAndSavesAs32BitBitmap) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    TSnapForm1* snap = Snap();
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->windowTitle(), "スナップショット");
+    // Native size, not the 580x387 at which the main window shows it.
+    EXPECT_EQ(snap->Image1->geometry(), QRect(0, snap->MainMenu1->height(), 720, 480));
+    EXPECT_EQ(snap->size(), QSize(720, snap->MainMenu1->height() + 480));
+    EXPECT_EQ(snap->minimumSize(), snap->maximumSize()) << "not resizable";
+    EXPECT_TRUE(snap->Image1->isVisible());
+    for (const Quadrant& q : kQuadrants)
+        EXPECT_TRUE(Near(snap->Picture().pixel(q.centre), q.colour)) << q.centre.x();
+    // A window of its own, with its own taskbar entry: top level and not
+    // transient for the main window.
+    EXPECT_TRUE(snap->isWindow());
+    EXPECT_EQ(snap->parentWidget(), nullptr);
+    ASSERT_NE(snap->windowHandle(), nullptr);
+    EXPECT_EQ(snap->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(snap->MainMenu1->actions(), QList<QAction*>{snap->FileSaveAs1});
+    EXPECT_EQ(snap->FileSaveAs1->text(), "名前を付けて保存(&A)...");
+
+    // Typed without an extension: the dialog adds ".bmp".
+    SaveDialogDriver driver(temp.filePath("shot"), QMessageBox::Yes);
+    SaveThroughTheMenu(snap, driver);
+    EXPECT_EQ(driver.boxes, QStringList());
+    const SavedBitmap saved(temp.filePath("shot.bmp"));
+    ASSERT_EQ(saved.bytes.size(), 54 + 720 * 480 * 4);
+    EXPECT_EQ(saved.bytes.left(2), "BM");
+    EXPECT_EQ(U32(saved.bytes, 14), 40u) << "BITMAPINFOHEADER";
+    EXPECT_EQ(saved.width(), 720);
+    EXPECT_EQ(saved.height(), 480) << "positive: bottom-up";
+    EXPECT_EQ(U16(saved.bytes, 28), 32) << "bits per pixel";
+    for (const Quadrant& q : kQuadrants)
+        EXPECT_TRUE(Near(saved.pixel(q.centre.x(), q.centre.y()), q.colour)) << q.centre.x();
+    // Every pixel as the window holds it.
+    EXPECT_EQ(saved.bytes, BmpFileBytes(snap->Picture()));
+    QImage read(temp.filePath("shot.bmp"));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), snap->Picture());
+}
+
+TEST_F(FormSnapshotTest, SnapModeOffTakesNothingUntilSwitchingReopensTheFile) {
+    Open(fixture("colours.mkv"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_EQ(Snap(), nullptr);
+    EXPECT_FALSE(form->FilterGraph1->currentFrame().has_value());
+
+    form->ActionSM1->trigger();
+    EXPECT_TRUE(form->ActionSM1->isChecked());
+    EXPECT_TRUE(SnapSetting()) << "saved at once";
+    EXPECT_EQ(access->pendingFiles(), QStringList{fixture("colours.mkv")});
+    EXPECT_EQ(Snap(), nullptr) << "not before the file has been opened again";
+
+    // The queue's next tick opens it again, in snap mode, from the start.
+    form->OpenTimer1->start();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->FilterGraph1->isFrameGrabberAttached(); }, kBound));
+    form->OpenTimer1->stop();
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_LT(form->FilterGraph1->currentPosition(), 10'000'000) << "from the beginning";
+    WaitForFrame();
+    EXPECT_NE(Snap(), nullptr);
+
+    // And off again: the grabber leaves with the next open.
+    form->ActionSM1->trigger();
+    EXPECT_FALSE(SnapSetting());
+    access->openTimerTick();
+    EXPECT_FALSE(form->FilterGraph1->isFrameGrabberAttached());
+    EXPECT_EQ(Snap(), nullptr);
+}
+
+TEST_F(FormSnapshotTest, SwitchingWithNothingToReopenOnlySavesTheSetting) {
+    form->ActionSM1->trigger();
+    EXPECT_TRUE(SnapSetting());
+    EXPECT_EQ(access->pendingFiles(), QStringList());
+
+    // The current file has gone meanwhile: nothing is reopened either.
+    QFile::copy(fixture("colours.mkv"), temp.filePath("gone.mkv"));
+    Open(temp.filePath("gone.mkv"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QFile::remove(temp.filePath("gone.mkv")));
+    form->ActionSM1->trigger();
+    EXPECT_FALSE(SnapSetting());
+    EXPECT_EQ(access->pendingFiles(), QStringList());
+}
+
+TEST_F(FormSnapshotTest, TwoSnapshotsGiveTwoWindowsThatOutliveTheMedium) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QPointer<TSnapForm1> first = Snap();
+    QPointer<TSnapForm1> second = Snap();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(SnapForms().size(), 2);
+
+    form->close(); // closes the medium only
+    ASSERT_FALSE(form->FilterGraph1->isActive());
+    QTest::qWait(50);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    EXPECT_EQ(Snap(), nullptr) << "nothing open, nothing taken";
+    for (TSnapForm1* snap : {first.data(), second.data()}) {
+        EXPECT_EQ(snap->Picture().size(), QSize(720, 480));
+        EXPECT_TRUE(Near(snap->Picture().pixel(180, 120), kQuadrants[0].colour));
+    }
+    first->FileSaveAs1Accept(temp.filePath("first.bmp"));
+    second->FileSaveAs1Accept(temp.filePath("second.bmp"));
+    EXPECT_EQ(SavedBitmap(temp.filePath("first.bmp")).bytes, BmpFileBytes(first->Picture()));
+    EXPECT_EQ(SavedBitmap(temp.filePath("second.bmp")).bytes, BmpFileBytes(second->Picture()));
+
+    // A closed snapshot window frees itself; the main window takes the others along.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    form.reset();
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(FormSnapshotTest, AnAudioFileGivesNothing) {
+    OpenInSnapMode("tone.wav");
+    EXPECT_TRUE(form->FilterGraph1->isFrameGrabberAttached());
+    EXPECT_EQ(Snap(), nullptr);
+    EXPECT_EQ(SnapForms().size(), 0);
+}
+
+TEST_F(FormSnapshotTest, AFailedSaveShowsTheErrorBoxAndKeepsTheWindow) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QPointer<TSnapForm1> snap = Snap();
+    ASSERT_TRUE(snap);
+    const QImage picture = snap->Picture();
+    QFile blocker(temp.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where a folder should be
+    blocker.close();
+
+    struct Case {
+        QString path;
+        QString message; // how the error box's text begins
+    };
+    const Case cases[] = {
+        {temp.filePath("file/shot.bmp"),
+         "ナミド3|ファイル \"" + temp.filePath("file/shot.bmp") + "\" を作成できません。"},
+        // A full disk: the file opens and the write fails. (It exists, so the
+        // dialog asks first.)
+        {"/dev/full", "ナミド3|ストリームの書き込みエラー"},
+    };
+    for (const Case& c : cases) {
+        SaveDialogDriver driver(c.path, QMessageBox::Yes);
+        SaveThroughTheMenu(snap, driver);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !driver.boxes.isEmpty() && driver.boxes.last().startsWith("ナミド3|"); },
+            kBound))
+            << driver.boxes.join(" / ").toStdString();
+        EXPECT_TRUE(driver.boxes.last().startsWith(c.message)) << driver.boxes.last().toStdString();
+        ASSERT_TRUE(snap);
+        EXPECT_TRUE(snap->isVisible());
+        EXPECT_EQ(snap->Picture(), picture);
+    }
+}
+
+TEST_F(FormSnapshotTest, SavingOverAFileAsksFirst) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    TSnapForm1* snap = Snap();
+    ASSERT_NE(snap, nullptr);
+    const QString path = temp.filePath("old.BMP");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+
+    {
+        SaveDialogDriver no(path, QMessageBox::No);
+        SaveThroughTheMenu(snap, no);
+        EXPECT_EQ(no.boxes.size(), 1) << "the overwrite question";
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "keep me");
+        old.close();
+    }
+    SaveDialogDriver yes(path, QMessageBox::Yes);
+    SaveThroughTheMenu(snap, yes);
+    EXPECT_EQ(yes.boxes.size(), 1);
+    EXPECT_EQ(SavedBitmap(path).bytes, BmpFileBytes(snap->Picture()));
+}
+
+TEST_F(FormSnapshotTest, CtrlCTakesASnapshot) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(SnapForms().size(), 1);
+}
+
+} // namespace
