@@ -87,7 +87,8 @@ struct SavedBitmap {
 // Answers what a save through the menu bar opens, in the order it opens it:
 // the save dialog gets `path` typed in and is accepted; a message box (the
 // overwrite question, the error box) is recorded and answered with `answer`
-// when it offers that button, otherwise closed.
+// when it offers that button, otherwise closed. A save dialog whose question
+// was answered No is then cancelled.
 class SaveDialogDriver {
 public:
     SaveDialogDriver(const QString& path, QMessageBox::StandardButton answer)
@@ -118,6 +119,9 @@ private:
                 QMetaObject::invokeMethod(
                     box, [box, button] { button ? button->click() : box->accept(); },
                     Qt::QueuedConnection);
+                auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget());
+                if (dialog && answer_ == QMessageBox::No)
+                    QMetaObject::invokeMethod(dialog, &QFileDialog::reject, Qt::QueuedConnection);
             }
         }
     }
@@ -137,7 +141,8 @@ protected:
         ASSERT_TRUE(WaitForState(GraphState::Playing));
     }
     void WaitForFrame() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentFrame(); }, kBound));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentFrame().has_value(); },
+                                    kBound));
     }
     // Takes a snapshot; the new window, or null when none appeared.
     TSnapForm1* Snap() {
@@ -273,8 +278,7 @@ TEST_F(FormSnapshotTest, TwoSnapshotsGiveTwoWindowsThatOutliveTheMedium) {
 
     // A closed snapshot window frees itself; the main window takes the others along.
     first->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, kBound));
     form.reset();
     EXPECT_TRUE(second.isNull());
 }
@@ -349,7 +353,9 @@ TEST_F(FormSnapshotTest, SavingOverAFileAsksFirst) {
 TEST_F(FormSnapshotTest, CtrlCTakesASnapshot) {
     OpenInSnapMode("colours.mkv");
     WaitForFrame();
-    QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->VideoWindow, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(SnapForms().size(), 1);
 }
 

@@ -30,40 +30,23 @@ QImage SamplePicture() {
 TEST(BmpFileTest, HeadersAreAFileHeaderAndAnInfoHeaderFor32BitsBottomUp) {
     const QByteArray bytes = BmpFileBytes(SamplePicture());
     ASSERT_EQ(bytes.size(), 14 + 40 + 3 * 2 * 4);
+    // Spaces between the fields, which fromHex skips.
     const QByteArray expected = QByteArray::fromHex(
         // BITMAPFILEHEADER: "BM", file size 78, two reserved words, pixels at 54
-        "424d"
-        "4e000000"
-        "0000"
-        "0000"
-        "36000000"
+        "424d 4e000000 0000 0000 36000000"
         // BITMAPINFOHEADER: size 40, width 3, height 2 (bottom-up), 1 plane,
         // 32 bits, BI_RGB, image size 24, no resolution, no palette
-        "28000000"
-        "03000000"
-        "02000000"
-        "0100"
-        "2000"
-        "00000000"
-        "18000000"
-        "00000000"
-        "00000000"
-        "00000000"
-        "00000000");
+        "28000000 03000000 02000000 0100 2000 00000000 18000000"
+        " 00000000 00000000 00000000 00000000");
     EXPECT_EQ(bytes.left(54).toHex().toStdString(), expected.toHex().toStdString());
 }
 
 TEST(BmpFileTest, RowsRunFromTheBottomUpAsBlueGreenRedAndTheOpaqueByte) {
     const QByteArray pixels = BmpFileBytes(SamplePicture()).mid(54);
     const QByteArray expected = QByteArray::fromHex(
-        // row 1 (the bottom row) first: white, black, grey
-        "ffffffff"
-        "000000ff"
-        "302010ff"
-        // then row 0: red, green, blue
-        "0000ffff"
-        "00ff00ff"
-        "ff0000ff");
+        // row 1 (the bottom row) first: white, black, grey; then row 0: red, green, blue
+        "ffffffff 000000ff 302010ff"
+        " 0000ffff 00ff00ff ff0000ff");
     EXPECT_EQ(pixels.toHex().toStdString(), expected.toHex().toStdString());
 }
 
