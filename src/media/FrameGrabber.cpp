@@ -7,14 +7,14 @@
 
 namespace namido::media {
 
-struct FrameGrabber::Keeper {
+struct FrameKeeper {
     std::mutex mutex;
     SamplePtr newest; // guarded by mutex
 };
 
 namespace {
 
-using SharedKeeper = std::shared_ptr<FrameGrabber::Keeper>;
+using SharedKeeper = std::shared_ptr<FrameKeeper>;
 
 // Streaming thread: a reference to the frame and its caps, never a copy. A
 // later in-place element (the colour balance at the video's own size) then
@@ -25,7 +25,7 @@ GstPadProbeReturn keepFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     if (!buffer || !caps)
         return GST_PAD_PROBE_OK;
     SamplePtr sample(gst_sample_new(buffer, caps.get(), nullptr, nullptr));
-    FrameGrabber::Keeper& keeper = **static_cast<SharedKeeper*>(data);
+    FrameKeeper& keeper = **static_cast<SharedKeeper*>(data);
     {
         const std::lock_guard lock(keeper.mutex);
         keeper.newest.swap(sample);
@@ -48,7 +48,7 @@ void makeOpaque(QImage& image) {
 
 } // namespace
 
-FrameGrabber::FrameGrabber() : keeper_(std::make_shared<Keeper>()) {
+FrameGrabber::FrameGrabber() : keeper_(std::make_shared<FrameKeeper>()) {
     ElementPtr convert = makeElement("videoconvert", "grabconvert");
     ElementPtr format = makeElement("capsfilter", "grabformat");
     const CapsPtr bgrx(gst_caps_from_string("video/x-raw, format=(string)BGRx"));

@@ -17,6 +17,8 @@
 
 namespace namido::media {
 
+struct FrameKeeper; // the one-slot keeper, shared with the pad probe
+
 class FrameGrabber {
 public:
     // Throws EngineError when an element GStreamer needs is not installed.
@@ -34,8 +36,7 @@ public:
     std::optional<QImage> currentFrame() const;
 
 private:
-    struct Keeper;
-    std::shared_ptr<Keeper> keeper_; // shared with the pad probe
+    std::shared_ptr<FrameKeeper> keeper_;
     ElementPtr bin_;
 };
 

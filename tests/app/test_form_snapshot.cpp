@@ -4,8 +4,11 @@
 
 #include "FormFixture.h"
 
+#include "colours.h"
 #include "fixtures.h"
 #include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+#include "small_disk.h"
 #include "tools/BmpFile.h"
 #include "tools/SnapUnit.h"
 #include "unicode/wsMemIni.h"
@@ -25,11 +28,10 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace namido;
 using media::GraphState;
 using test::fixture;
+using test::hasTheQuadrantColours;
 
 namespace {
 
@@ -40,23 +42,6 @@ QList<TSnapForm1*> SnapForms() {
             forms.append(form);
     }
     return forms;
-}
-
-// colours.mkv: 720x480, four quadrants of known colours (red, green, blue).
-struct Quadrant {
-    QPoint centre;
-    QRgb colour;
-};
-constexpr Quadrant kQuadrants[] = {
-    {{180, 120}, qRgb(200, 40, 10)},
-    {{540, 120}, qRgb(20, 180, 60)},
-    {{180, 360}, qRgb(30, 50, 220)},
-    {{540, 360}, qRgb(240, 240, 240)},
-};
-
-bool Near(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
-           std::abs(qBlue(a) - qBlue(b)) <= 3;
 }
 
 quint32 U32(const QByteArray& bytes, int offset) {
@@ -111,7 +96,9 @@ private:
                 dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path_);
                 // Queued: accepting may open the overwrite question, which
                 // must not run inside this timer's own call.
-                QMetaObject::invokeMethod(dialog, &QFileDialog::accept, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); },
+                    Qt::QueuedConnection);
             } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 handled_.append(widget);
                 boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
@@ -121,7 +108,7 @@ private:
                     Qt::QueuedConnection);
                 auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget());
                 if (dialog && answer_ == QMessageBox::No)
-                    QMetaObject::invokeMethod(dialog, &QFileDialog::reject, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
             }
         }
     }
@@ -177,8 +164,7 @@ TEST_F(FormSnapshotTest, ASnapshotShowsTheFrameAtItsNativeSizeAndSavesAs32BitBit
     EXPECT_EQ(snap->size(), QSize(720, snap->MainMenu1->height() + 480));
     EXPECT_EQ(snap->minimumSize(), snap->maximumSize()) << "not resizable";
     EXPECT_TRUE(snap->Image1->isVisible());
-    for (const Quadrant& q : kQuadrants)
-        EXPECT_TRUE(Near(snap->Picture().pixel(q.centre), q.colour)) << q.centre.x();
+    EXPECT_TRUE(hasTheQuadrantColours(snap->Picture()));
     // A window of its own, with its own taskbar entry: top level and not
     // transient for the main window.
     EXPECT_TRUE(snap->isWindow());
@@ -199,8 +185,9 @@ TEST_F(FormSnapshotTest, ASnapshotShowsTheFrameAtItsNativeSizeAndSavesAs32BitBit
     EXPECT_EQ(saved.width(), 720);
     EXPECT_EQ(saved.height(), 480) << "positive: bottom-up";
     EXPECT_EQ(U16(saved.bytes, 28), 32) << "bits per pixel";
-    for (const Quadrant& q : kQuadrants)
-        EXPECT_TRUE(Near(saved.pixel(q.centre.x(), q.centre.y()), q.colour)) << q.centre.x();
+    EXPECT_TRUE(hasTheQuadrantColours(saved));
+    EXPECT_EQ(qAlpha(saved.pixel(0, 0)), 255)
+        << "the unused byte: opaque, whatever the decoder wrote";
     // Every pixel as the window holds it.
     EXPECT_EQ(saved.bytes, BmpFileBytes(snap->Picture()));
     QImage read(temp.filePath("shot.bmp"));
@@ -269,7 +256,7 @@ TEST_F(FormSnapshotTest, TwoSnapshotsGiveTwoWindowsThatOutliveTheMedium) {
     EXPECT_EQ(Snap(), nullptr) << "nothing open, nothing taken";
     for (TSnapForm1* snap : {first.data(), second.data()}) {
         EXPECT_EQ(snap->Picture().size(), QSize(720, 480));
-        EXPECT_TRUE(Near(snap->Picture().pixel(180, 120), kQuadrants[0].colour));
+        EXPECT_TRUE(hasTheQuadrantColours(snap->Picture()));
     }
     first->FileSaveAs1Accept(temp.filePath("first.bmp"));
     second->FileSaveAs1Accept(temp.filePath("second.bmp"));
@@ -299,18 +286,19 @@ TEST_F(FormSnapshotTest, AFailedSaveShowsTheErrorBoxAndKeepsTheWindow) {
     QFile blocker(temp.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where a folder should be
     blocker.close();
+    test::SmallDisk disk(16);
 
     struct Case {
         QString path;
         QString message; // how the error box's text begins
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {temp.filePath("file/shot.bmp"),
          "ナミド3|ファイル \"" + temp.filePath("file/shot.bmp") + "\" を作成できません。"},
-        // A full disk: the file opens and the write fails. (It exists, so the
-        // dialog asks first.)
-        {"/dev/full", "ナミド3|ストリームの書き込みエラー"},
     };
+    // A full disk (where the test may mount one): the file is created, the write fails.
+    if (disk.isMounted())
+        cases.append({disk.filePath("shot.bmp"), "ナミド3|ストリームの書き込みエラー"});
     for (const Case& c : cases) {
         SaveDialogDriver driver(c.path, QMessageBox::Yes);
         SaveThroughTheMenu(snap, driver);

@@ -2,6 +2,7 @@
 // what other programs read back, and the failures of a save.
 
 #include "tools/BmpFile.h"
+#include "small_disk.h"
 #include "unicode/Streams.h"
 #include "unicode/wsStream.h"
 
@@ -107,12 +108,13 @@ TEST(BmpFileTest, AFileThatCannotBeCreatedFailsWithTheSystemText) {
 }
 
 TEST(BmpFileTest, AFullDiskFailsTheWrite) {
-    // /dev/full takes the file open and refuses every write: no space left.
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    test::SmallDisk disk(16);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a tmpfs";
+    const QImage large(200, 200, QImage::Format_RGB32); // 160 000 bytes
     try {
-        SaveBmpFileW(QStringLiteral("/dev/full"), SamplePicture());
-        FAIL() << "a write to a full device succeeded";
+        SaveBmpFileW(disk.filePath(QStringLiteral("shot.bmp")), large);
+        FAIL() << "a full disk took the picture";
     } catch (const EWriteError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("ストリームの書き込みエラー"));
         EXPECT_EQ(error.errorCode(), ENOSPC);
