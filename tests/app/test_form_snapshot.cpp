@@ -270,6 +270,26 @@ TEST_F(FormSnapshotTest, TwoSnapshotsGiveTwoWindowsThatOutliveTheMedium) {
     EXPECT_TRUE(second.isNull());
 }
 
+TEST_F(FormSnapshotTest, OpenSnapshotWindowsDoNotKeepTheProgramRunning) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QPointer<TSnapForm1> snap = Snap();
+    ASSERT_TRUE(snap);
+    // The program's own event loop, as main() runs it: closing the main window
+    // (a first close only closes the medium) must end it.
+    QTimer::singleShot(0, form.get(), [this] {
+        form->close();
+        form->close();
+    });
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(kBound);
+    EXPECT_EQ(QApplication::exec(), 0) << "the program went on running";
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snap.isNull(); }, kBound)) << "closed as it ends";
+}
+
 TEST_F(FormSnapshotTest, AnAudioFileGivesNothing) {
     OpenInSnapMode("tone.wav");
     EXPECT_TRUE(form->FilterGraph1->isFrameGrabberAttached());
