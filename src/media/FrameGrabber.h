@@ -5,8 +5,9 @@
 // newest one, from which a snapshot is copied on the UI thread.
 //
 // Threads: the streaming thread only swaps the newest frame into a one-slot
-// keeper under its mutex (a reference, no copy); currentFrame() copies it out
-// under the same mutex.
+// keeper under its mutex (a reference, no copy); currentFrame(), on the UI
+// thread, takes a reference of its own under the same mutex and copies the
+// picture after letting go of it.
 
 #include "media/GstPtr.h"
 
