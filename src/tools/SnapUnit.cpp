@@ -55,14 +55,21 @@ void TSnapForm1::SetPicture(const QImage& picture) {
 }
 
 void TSnapForm1::FileSaveAs1Execute() {
+    const QString fileName = AskFileName();
+    if (!fileName.isEmpty())
+        FileSaveAs1Accept(fileName);
+}
+
+QString TSnapForm1::AskFileName() {
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     // Matches *.bmp and *.BMP alike.
     dialog.setNameFilter(QStringLiteral("ビットマップファイル (*.bmp)"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        FileSaveAs1Accept(dialog.selectedFiles().first());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 void TSnapForm1::FileSaveAs1Accept(const QString& fileName) {

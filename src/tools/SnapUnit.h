@@ -37,9 +37,12 @@ public:
     void FileSaveAs1Accept(const QString& fileName);
 
 private:
-    // Asks for the file name (default extension bmp, overwriting confirmed)
-    // and saves.
+    // Asks for the file name and saves; the dialog is gone before the save
+    // (and any error box) begins.
     void FileSaveAs1Execute();
+    // The chosen path (default extension bmp, overwriting confirmed); empty
+    // when cancelled.
+    QString AskFileName();
 
     QImage FPicture;
 };
