@@ -130,7 +130,7 @@ void MediaEngine::Private::stepChapter(int step) {
         return;
     const gint64 target = *chapter + step;
     if (target >= 1 && target <= *count)
-        dvdSeek(q->playbackRate(), chapterFormat(), target);
+        dvdSeek(segmentRate, chapterFormat(), target);
 }
 
 void MediaEngine::dvdPause() {
@@ -151,7 +151,10 @@ void MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
 }
 
 void MediaEngine::dvdPlayForwards(double speed) {
-    if (!d->dvdInTitle() || playableRate(speed) == playbackRate())
+    // Not again when the pipeline already plays at that speed (the video
+    // output's segment may lag behind a seek just made: then once more).
+    const double playable = playableRate(speed);
+    if (!d->dvdInTitle() || (playable == d->segmentRate && playable == playbackRate()))
         return;
     if (const std::optional<gint64> ns = d->dvdQuery(GST_FORMAT_TIME, false))
         d->dvdSeek(speed, GST_FORMAT_TIME, *ns);

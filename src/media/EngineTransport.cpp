@@ -155,14 +155,18 @@ double MediaEngine::rate() const {
     return d->rate;
 }
 
-// Asked of the pipeline, not remembered: a DVD's navigator starts a new
-// segment at each title and may do so at a chapter.
+// Asked of the video output, not remembered: a DVD's navigator starts a new
+// segment at each title and may do so at a chapter. (The audio output's
+// segment always has rate 1: scaletempo stretches the sound itself.)
 double MediaEngine::playbackRate() const {
     if (!d->rendered)
         return 1.0;
+    GstElement* sink = nullptr;
+    g_object_get(d->playbin(), "video-sink", &sink, nullptr);
+    const ElementPtr videoSink(sink);
     GstQuery* query = gst_query_new_segment(GST_FORMAT_TIME);
     double rate = d->segmentRate;
-    if (gst_element_query(d->playbin(), query))
+    if (videoSink && gst_element_query(videoSink.get(), query))
         gst_query_parse_segment(query, &rate, nullptr, nullptr, nullptr);
     gst_query_unref(query);
     return rate;

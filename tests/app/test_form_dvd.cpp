@@ -156,13 +156,16 @@ TEST_F(FormDvdTest, TheRateKnobsSpeedSurvivesChapterChanges) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
     form->TsumamiRate1->setPosition(71); // 71 × 71 / 2500 = 2.0164
     access->rateKnobChange();
-    EXPECT_NEAR(form->FilterGraph1->playbackRate(), 2.0164, 1e-6);
+    const auto atKnobSpeed = [&] {
+        return std::abs(form->FilterGraph1->playbackRate() - 2.0164) < 1e-6;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(atKnobSpeed, kBound));
     // A chapter step, then a chapter reached by playing on.
     form->ActionDVDNext1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 2; }, kBound));
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 3; }, kBound));
     QTest::qWait(600); // the chapter's own segment, if any, has begun
-    EXPECT_NEAR(form->FilterGraph1->playbackRate(), 2.0164, 1e-6);
+    EXPECT_TRUE(atKnobSpeed());
 }
 
 // A seek while the still menu shows would hang the pipeline: the bar and the

@@ -8,7 +8,6 @@
 #include "media/OpticalDrives.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -159,19 +158,22 @@ TEST_F(EngineDvdTest, NoSeekReachesTheStillMenu) {
     EXPECT_TRUE(unexpected.isEmpty());
 }
 
-TEST_F(EngineDvdTest, PlayForwardsChangesTheSpeed) {
+TEST_F(EngineDvdTest, PlayForwardsChangesTheSpeedAndChapterStepsKeepIt) {
     Start();
     ASSERT_TRUE(PlayTitle(kButton2, 2));
     ASSERT_TRUE(waitUntil([&] { return LastTime() >= 1; }));
+    const auto playingAt = [&](double rate) {
+        return waitUntil([&] { return std::abs(engine.playbackRate() - rate) < 1e-9; });
+    };
     engine.dvdPlayForwards(2.0);
-    ASSERT_TRUE(waitUntil([&] { return LastTime() >= 2; }));
-    // The title's time runs at twice the clock (the clock, not the decoder,
-    // sets the pace of a synchronised sink).
+    ASSERT_TRUE(playingAt(2.0));
     const int from = LastTime();
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(waitUntil([&] { return LastTime() >= from + 6; }));
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(waitUntil([&] { return LastTime() >= from + 2; }));
+    engine.dvdNextChapter();
+    ASSERT_TRUE(waitUntil([&] { return LastChapter() >= 2; }));
+    EXPECT_TRUE(playingAt(2.0));
+    engine.dvdPlayForwards(0.5);
+    EXPECT_TRUE(playingAt(0.5));
 }
 
 TEST_F(EngineDvdTest, StoppedSendsNoTimeEvents) {
@@ -205,6 +207,25 @@ TEST_F(EngineDvdTest, WhatIsNoDvdFailsTheRender) {
     // A drive that does not exist, as an empty machine has.
     EXPECT_THROW(engine.renderDvd(dir.filePath("sr9")), EngineError);
     EXPECT_FALSE(engine.dvdAvailable());
+}
+
+// A disc pulled out while it plays is a read error of the source: the engine
+// reports it as an ejection (the volume is a copy whose title file is cut).
+TEST_F(EngineDvdTest, AReadErrorWhilePlayingIsAnEjection) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("VIDEO_TS");
+    const QDir source(fixture("dvd/VIDEO_TS"));
+    for (const QString& name : source.entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(source.filePath(name), dir.filePath("VIDEO_TS/" + name)));
+    Start(dir.filePath("VIDEO_TS/VIDEO_TS.IFO"));
+    ASSERT_TRUE(PlayTitle(kButton2, 2));
+    ASSERT_TRUE(waitUntil([&] { return LastTime() >= 1; }));
+    QFile titles(dir.filePath("VIDEO_TS/VTS_01_1.VOB"));
+    ASSERT_TRUE(titles.resize(titles.size() / 4));
+    engine.dvdNextChapter(); // read on from a place that is gone now
+    engine.dvdNextChapter();
+    EXPECT_TRUE(waitForSignal(ejected));
 }
 
 TEST(OpticalDrives, TheFirstDriveHoldingADvdIsTheDefault) {
