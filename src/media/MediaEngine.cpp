@@ -122,6 +122,8 @@ void MediaEngine::Private::emptyGraph() {
     pauseRequested = false;
     stopPosition.reset();
     segmentRate = 1.0;
+    seekTarget.reset();
+    lastPosition.reset();
     tags.reset();
     videoSize = QSize();
     caughtError.reset();
