@@ -6,6 +6,7 @@
 #include "app/SeekBar.h"
 #include "app/TwoColumnMenu.h"
 #include "controls/Tsumami.h"
+#include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 
 #include <QAction>

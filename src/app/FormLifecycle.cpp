@@ -71,7 +71,8 @@ void TNamido1Form::WireEngine() {
     connect(FilterGraph1, &MediaEngine::graphPaused, this,
             [this] { RunGuarded([this] { FilterGraph1GraphPaused(); }); });
     // A seek shows its new place on the time display once it has landed.
-    connect(FilterGraph1, &MediaEngine::positionSettled, this, &TNamido1Form::UpdateTimeDisplay);
+    connect(FilterGraph1, &MediaEngine::positionSettled, this,
+            [this] { RunGuarded([this] { UpdateTimeDisplay(); }); });
     connect(FilterGraph1, &MediaEngine::videoSizeChanged, this, [this](int width, int height) {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });

@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 
 #include "app/BevelPanel.h"
+#include "app/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
 #include "media/MediaEngine.h"

@@ -231,8 +231,8 @@ protected:
         return window;
     }
     QRect StoredRectangle() const {
-        const QByteArray text = ReadAll(temp.filePath("namido3.ini"));
-        auto value = [&](const QByteArray& key) {
+        const QString text = QString::fromLatin1(ReadAll(temp.filePath("namido3.ini")));
+        auto value = [&](const QString& key) {
             const qsizetype at = text.indexOf("\r\n" + key + "=");
             return at < 0 ? -1 : text.mid(at + key.size() + 3).section("\r\n", 0, 0).toInt();
         };
