@@ -238,18 +238,37 @@ QList<int> ThreadNiceValues() {
     return values;
 }
 
+// Threads of GLib's pools, busy (named after their GStreamer task) or idle.
+int PooledThreadCount() {
+    int count = 0;
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll();
+        count += name.contains(':') || name.contains("pool");
+    }
+    return count;
+}
+
 // The option's priority reaches every thread, also those GStreamer starts for
-// a file opened after another was closed.
+// a file opened after the option was turned on: GLib's thread pools start
+// their threads with the priority of the first file's time.
 TEST_F(FormMediaTest, HighPriorityReachesTheStreamingThreadsOfEachOpen) {
-    form->ActionPriority1->setChecked(true);
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
     form->close();
+    // The pool lets its idle threads go: the next file needs new ones.
+    ASSERT_TRUE(QTest::qWaitFor([] { return PooledThreadCount() <= 2; }, 60000));
+    const qsizetype threadsIdle = ThreadNiceValues().size();
+    form->ActionPriority1->setChecked(true);
     Open(fixture("timed.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
     const QList<int> values = ThreadNiceValues();
-    EXPECT_GT(values.size(), 5);
+    EXPECT_GT(values.size(), threadsIdle) << "the file's own streaming threads";
     QString listed;
     for (const int value : values)
         listed += QString::number(value) + ' ';

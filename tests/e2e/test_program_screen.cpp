@@ -230,6 +230,14 @@ protected:
             kBound));
         return window;
     }
+    // F11, then waits for the window to be shown or hidden, and for the
+    // window that comes up to take the keyboard.
+    static void ToggleFullScreen(const QString& window, bool shown) {
+        Xdo({"key", "F11"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(window) == shown; }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (Xdo({"getactivewindow"}) == window) == shown; }, kBound));
+    }
     QRect StoredRectangle() const {
         const QString text = QString::fromLatin1(ReadAll(temp.filePath("namido3.ini")));
         auto value = [&](const QString& key) {
@@ -248,29 +256,37 @@ protected:
 TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereItWas) {
     const struct {
         const char* name;
+        QByteArray settings;
         QStringList files;
         QStringList closeKeys;
     } cases[] = {
-        {"nothing open, 閉じる(&X)", {}, {"Escape", "x"}},
-        {"a clip open, Alt+F4 twice", {namido::test::fixture("clip.mp4")}, {"alt+F4", "alt+F4"}},
+        {"nothing open, 閉じる(&X)", "", {}, {"Escape", "x"}},
+        {"a stored place, 閉じる(&X)",
+         "[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n",
+         {},
+         {"Escape", "x"}},
+        {"a clip open, Alt+F4 twice",
+         "",
+         {namido::test::fixture("clip.mp4")},
+         {"alt+F4", "alt+F4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!c.settings.isEmpty()) {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(c.settings);
+        }
         QRect outer;
         const QString window = StartAndWaitFramed(c.files, outer);
         ASSERT_FALSE(outer.isEmpty());
         Xdo({"windowactivate", "--sync", window});
-        Xdo({"key", "F11"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !IsShown(window); }, kBound));
-        Xdo({"key", "F11"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(window); }, kBound));
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
         EXPECT_TRUE(QTest::qWaitFor([&] { return OuterRectangle(window) == outer; }, kBound))
             << "came back at " << OuterRectangle(window).y() << " instead of " << outer.y();
 
-        Xdo({"key", "F11"});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !IsShown(window); }, kBound));
-        // The full-screen window takes the keyboard.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Xdo({"getactivewindow"}) != window; }, kBound));
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
         QStringList keys = {"key", "--delay", "400"};
         keys += c.closeKeys;
         Xdo(keys);
