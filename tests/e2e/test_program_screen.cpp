@@ -176,8 +176,14 @@ protected:
         ProgramTest::SetUp();
         windowManager.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(windowManager.waitForStarted(kBound));
+        // The window manager announces itself on a window of its own; one that
+        // has just ended may leave its announcement behind for a moment.
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return Property("-root", "_NET_SUPPORTING_WM_CHECK").contains("window id"); },
+            [] {
+                const QString check =
+                    Property("-root", "_NET_SUPPORTING_WM_CHECK").section('#', 1).trimmed();
+                return !check.isEmpty() && Property(check, "_NET_WM_NAME").contains("Openbox");
+            },
             kBound));
     }
     void TearDown() override {
@@ -217,8 +223,11 @@ protected:
     }
     QString StartAndWaitFramed(const QStringList& files, QRect& outer) {
         process.start(program, files);
+        EXPECT_TRUE(process.waitForStarted(kBound));
         const QString window =
-            Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+            Xdo({"search", "--sync", "--pid", QString::number(process.processId()), "--name",
+                 "ナミド3 日本語版"})
+                .section('\n', 0, 0);
         EXPECT_FALSE(window.isEmpty());
         // Framed and placed: two readings in a row agree.
         QRect previous;
