@@ -70,6 +70,9 @@ void TNamido1Form::WireEngine() {
             [this] { RunGuarded([this] { FilterGraph1GraphComplete(); }); });
     connect(FilterGraph1, &MediaEngine::graphPaused, this,
             [this] { RunGuarded([this] { FilterGraph1GraphPaused(); }); });
+    // A seek shows its new place on the time display once it has landed.
+    connect(FilterGraph1, &MediaEngine::positionSettled, this,
+            [this] { RunGuarded([this] { UpdateTimeDisplay(); }); });
     connect(FilterGraph1, &MediaEngine::videoSizeChanged, this, [this](int width, int height) {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
@@ -127,6 +130,10 @@ void TNamido1Form::WireInput() {
     FPointerTimer->setInterval(5000);
     connect(FPointerTimer, &QTimer::timeout, this,
             [this] { VideoWindow->setCursor(Qt::BlankCursor); });
+    // In full screen the panel and its cover lie inside the video area: the
+    // pointer hidden over the video is always shown over them.
+    PanelAll1->setCursor(Qt::ArrowCursor);
+    HidePanel1->setCursor(Qt::ArrowCursor);
     connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);
     connect(DigiPanel1, &BevelPanel::resized, this, &TNamido1Form::DigiPanel1Resize);
 }
@@ -182,6 +189,7 @@ void TNamido1Form::hideEvent(QHideEvent* event) {
 }
 
 void TNamido1Form::FormShow() {
+    TakeRectangleDefaults();
     setAcceptDrops(true);
     if (!OpenTimer1->isActive())
         OpenTimer1->start();
@@ -194,6 +202,7 @@ void TNamido1Form::FormHide() {
 void TNamido1Form::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     FitFrame();
+    TakeRectangleDefaults();
 }
 
 void TNamido1Form::closeEvent(QCloseEvent* event) {

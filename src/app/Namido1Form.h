@@ -244,6 +244,7 @@ private:
     void ApplySettings(const TMemIniFileW& ini);
     void LoadWindowRectangle(const TMemIniFileW& ini);
     void FitFrame();
+    void TakeRectangleDefaults();
     void SaveSettings();
 
     // History.cpp
@@ -306,6 +307,7 @@ private:
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
+    QPoint FNormalPlace;                  // EnterFullScreen: where the window comes back
     QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
     // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.
     ScreenSaverInhibitor* FScreenSaver = nullptr;
@@ -313,6 +315,9 @@ private:
     // Whether the program's folder is on a fixed disk, where settings may be written.
     std::function<bool(const QString& folder)> FIsFixedDisk;
     QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known
+    // Top, left, width, height: keys the settings file lacked, whose defaults
+    // wait for the window's first framed outer rectangle (TakeRectangleDefaults).
+    std::array<bool, 4> FRectDefaultsPending{};
     // The program that LaunchInstance starts: this program itself.
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.

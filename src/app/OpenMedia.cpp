@@ -234,6 +234,9 @@ void TNamido1Form::ActionPriority1Execute() {
 
 void TNamido1Form::FilterGraph1Activate() {
     ActionInfo1->setEnabled(true);
+    // The noise is for an empty window: a medium without pictures shows the
+    // area black, as it is between the pictures of a video.
+    VideoWindow->setIdlePicture(QImage());
     // No screen saver or display power-off while a medium is open.
     FScreenSaver->inhibit();
 }

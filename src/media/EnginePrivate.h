@@ -59,6 +59,10 @@ struct MediaEngine::Private {
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // Where the flushing seek on its way goes, until the pipeline has settled.
+    std::optional<qint64> seekTarget;
+    // The last position the pipeline gave: a query fails while a seek flushes.
+    std::optional<qint64> lastPosition;
     TagListPtr tags;
     QSize videoSize;
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -125,6 +129,10 @@ struct MediaEngine::Private {
     void onDiscChange(const QString& device, DiscChange change);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> queryPosition();
+    // Where the picture stands or is about to: the target of a seek on its
+    // way, else the pipeline's position, else the last one it gave.
+    std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
     void applyRate();
     void applyVolume();

@@ -150,6 +150,8 @@ void MediaEngine::Private::emptyGraph() {
     pauseRequested = false;
     stopPosition.reset();
     segmentRate = 1.0;
+    seekTarget.reset();
+    lastPosition.reset();
     tags.reset();
     videoSize = QSize();
     caughtError.reset();

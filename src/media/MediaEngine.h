@@ -167,8 +167,11 @@ public:
 
 signals:
     void activated();
-    void graphComplete();                         // every stream has ended
-    void graphPaused();                           // a pause request has completed
+    void graphComplete(); // every stream has ended
+    void graphPaused();   // a pause request has completed
+    // The pipeline has settled after a seek or a pause: the position reads
+    // where the picture is.
+    void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
 

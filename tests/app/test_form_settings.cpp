@@ -207,6 +207,24 @@ TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     EXPECT_EQ(f.frameGeometry().size(), outer.size());
 }
 
+// Without a stored name the window font keeps its own, whatever its characters.
+TEST_F(SettingsTest, WithoutAStoredNameTheFontKeepsItsOwn) {
+    for (const QString family :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
+          QStringLiteral("A+B Ünïcode 字体")}) {
+        SCOPED_TRACE(family.toStdString());
+        TNamido1Form& f = MakeForm();
+        QFont own = f.font();
+        own.setFamily(family);
+        f.setFont(own);
+        access->loadSettings();
+        EXPECT_EQ(f.font().family(), family);
+        access->saveSettings();
+        EXPECT_EQ(TMemIniFileW(settings).ReadWideValue("FONT", "NAME", ""), family);
+        QFile::remove(settings);
+    }
+}
+
 TEST(FitToWorkArea, AcrossThenDown) {
     const struct {
         QRect window;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kBound = 30000;
@@ -241,6 +243,161 @@ TEST_F(ProgramTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
                 [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 3; }, 2000);
         },
         kBound));
+}
+
+// The same program under a window manager, which frames, places and closes
+// its windows as on a desktop.
+class ProgramUnderWindowManagerTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        windowManager.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(windowManager.waitForStarted(kBound));
+        // The window manager announces itself on a window of its own; one that
+        // has just ended may leave its announcement behind for a moment.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const QString check =
+                    Property("-root", "_NET_SUPPORTING_WM_CHECK").section('#', 1).trimmed();
+                return !check.isEmpty() && Property(check, "_NET_WM_NAME").contains("Openbox");
+            },
+            kBound));
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        windowManager.terminate();
+        if (!windowManager.waitForFinished(5000))
+            windowManager.kill();
+        windowManager.waitForFinished(5000);
+    }
+    static QString Property(const QString& window, const QString& name) {
+        QProcess xprop;
+        xprop.start("xprop", window == "-root" ? QStringList{"-root", name}
+                                               : QStringList{"-id", window, name});
+        xprop.waitForFinished(kBound);
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+    // The window's outer rectangle, its frame included; empty until it is framed.
+    static QRect OuterRectangle(const QString& window) {
+        const QString extents = Property(window, "_NET_FRAME_EXTENTS").section('=', 1);
+        const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
+        if (sides.size() != 4)
+            return QRect();
+        const int left = sides[0].toInt();
+        const int right = sides[1].toInt();
+        const int top = sides[2].toInt();
+        const int bottom = sides[3].toInt();
+        if (left + right + top + bottom == 0)
+            return QRect();
+        const QRect inner = WindowGeometry(window);
+        return inner.adjusted(-left, -top, right, bottom);
+    }
+    static bool IsShown(const QString& window) {
+        QProcess info;
+        info.start("xwininfo", {"-id", window});
+        info.waitForFinished(kBound);
+        return info.readAllStandardOutput().contains("IsViewable");
+    }
+    QString StartAndWaitFramed(const QStringList& files, QRect& outer) {
+        process.start(program, files);
+        EXPECT_TRUE(process.waitForStarted(kBound));
+        const QString window =
+            Xdo({"search", "--sync", "--pid", QString::number(process.processId()), "--name",
+                 "ナミド3 日本語版"})
+                .section('\n', 0, 0);
+        EXPECT_FALSE(window.isEmpty());
+        // Framed and placed: two readings in a row agree.
+        QRect previous;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                outer = OuterRectangle(window);
+                return !outer.isEmpty() && std::exchange(previous, outer) == outer;
+            },
+            kBound));
+        return window;
+    }
+    // F11, then waits for the window to be shown or hidden, and for the
+    // window that comes up to take the keyboard.
+    static void ToggleFullScreen(const QString& window, bool shown) {
+        Xdo({"key", "F11"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(window) == shown; }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (Xdo({"getactivewindow"}) == window) == shown; }, kBound));
+    }
+    QRect StoredRectangle() const {
+        const QString text = QString::fromLatin1(ReadAll(temp.filePath("namido3.ini")));
+        auto value = [&](const QString& key) {
+            const qsizetype at = text.indexOf("\r\n" + key + "=");
+            return at < 0 ? -1 : text.mid(at + key.size() + 3).section("\r\n", 0, 0).toInt();
+        };
+        return QRect(value("LEFT"), value("TOP"), value("RIGHT"), value("BOTTOM"));
+    }
+
+    QProcess windowManager;
+};
+
+// F11 twice brings the window back where it was; a close from full screen
+// ends the program (the first close with a clip open only closes the clip)
+// and stores the normal window's rectangle.
+TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereItWas) {
+    const struct {
+        const char* name;
+        QByteArray settings;
+        QStringList files;
+        QStringList closeKeys;
+    } cases[] = {
+        {"nothing open, 閉じる(&X)", "", {}, {"Escape", "x"}},
+        {"a stored place, 閉じる(&X)",
+         "[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n",
+         {},
+         {"Escape", "x"}},
+        {"a clip open, Alt+F4 twice",
+         "",
+         {namido::test::fixture("clip.mp4")},
+         {"alt+F4", "alt+F4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.settings.isEmpty()) {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(c.settings);
+        }
+        QRect outer;
+        const QString window = StartAndWaitFramed(c.files, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        Xdo({"windowactivate", "--sync", window});
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OuterRectangle(window) == outer; }, kBound))
+            << "came back at " << OuterRectangle(window).y() << " instead of " << outer.y();
+
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        QStringList keys = {"key", "--delay", "400"};
+        keys += c.closeKeys;
+        Xdo(keys);
+        EXPECT_TRUE(process.waitForFinished(kBound));
+        EXPECT_EQ(StoredRectangle(), outer);
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
+// With no rectangle stored, a save during the run keeps the window's place as
+// the window manager framed it, so that a run that is killed starts there again.
+TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedPlace) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    ASSERT_NE(outer.topLeft(), QPoint(0, 0)) << "the frame moves the window off the corner";
+    Xdo({"windowactivate", "--sync", window});
+    Xdo({"key", "F10"}); // the control panel off: a save
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ReadAll(temp.filePath("namido3.ini")).contains("CONTROL=0"); }, kBound));
+    process.kill();
+    process.waitForFinished(kBound);
+    EXPECT_EQ(StoredRectangle(), outer);
 }
 
 } // namespace
