@@ -190,6 +190,7 @@ void MediaEngine::renderFile(const QString& path) {
     d->applyVolume();
     d->applyRate();
     d->applyColor();
+    dumpGraph(d->playbin(), "render");
 }
 
 } // namespace namido::media
