@@ -45,61 +45,51 @@ bool settableNow(const GParamSpec* spec, GstElement* element) {
     return true;
 }
 
-template <typename Spec> void setRange(FilterProperty& property, const Spec* spec) {
+// A number within the range its spec declares.
+template <typename Spec>
+void setNumber(FilterProperty& property, FilterProperty::Kind kind, const Spec* spec,
+               const QVariant& value) {
+    property.kind = kind;
     property.minimum = double(spec->minimum);
     property.maximum = double(spec->maximum);
+    property.value = value;
 }
 
 // Kind, range and choices from the property's type; the value from `value`.
 void describe(FilterProperty& property, const GParamSpec* spec, const GValue& value) {
+    using Kind = FilterProperty::Kind;
     const GType type = G_PARAM_SPEC_VALUE_TYPE(spec);
     switch (G_TYPE_FUNDAMENTAL(type)) {
     case G_TYPE_BOOLEAN:
-        property.kind = FilterProperty::Kind::Switch;
+        property.kind = Kind::Switch;
         property.value = bool(g_value_get_boolean(&value));
         return;
     case G_TYPE_INT:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_INT(spec));
-        property.value = qint64(g_value_get_int(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_INT(spec),
+                         qint64(g_value_get_int(&value)));
     case G_TYPE_UINT:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_UINT(spec));
-        property.value = quint64(g_value_get_uint(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_UINT(spec),
+                         quint64(g_value_get_uint(&value)));
     case G_TYPE_LONG:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_LONG(spec));
-        property.value = qint64(g_value_get_long(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_LONG(spec),
+                         qint64(g_value_get_long(&value)));
     case G_TYPE_ULONG:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_ULONG(spec));
-        property.value = quint64(g_value_get_ulong(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_ULONG(spec),
+                         quint64(g_value_get_ulong(&value)));
     case G_TYPE_INT64:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_INT64(spec));
-        property.value = qint64(g_value_get_int64(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_INT64(spec),
+                         qint64(g_value_get_int64(&value)));
     case G_TYPE_UINT64:
-        property.kind = FilterProperty::Kind::Integer;
-        setRange(property, G_PARAM_SPEC_UINT64(spec));
-        property.value = quint64(g_value_get_uint64(&value));
-        return;
+        return setNumber(property, Kind::Integer, G_PARAM_SPEC_UINT64(spec),
+                         quint64(g_value_get_uint64(&value)));
     case G_TYPE_FLOAT:
-        property.kind = FilterProperty::Kind::Real;
-        setRange(property, G_PARAM_SPEC_FLOAT(spec));
-        property.value = double(g_value_get_float(&value));
-        return;
+        return setNumber(property, Kind::Real, G_PARAM_SPEC_FLOAT(spec),
+                         double(g_value_get_float(&value)));
     case G_TYPE_DOUBLE:
-        property.kind = FilterProperty::Kind::Real;
-        setRange(property, G_PARAM_SPEC_DOUBLE(spec));
-        property.value = g_value_get_double(&value);
-        return;
+        return setNumber(property, Kind::Real, G_PARAM_SPEC_DOUBLE(spec),
+                         g_value_get_double(&value));
     case G_TYPE_ENUM: {
-        property.kind = FilterProperty::Kind::Choice;
+        property.kind = Kind::Choice;
         const GEnumClass* enumeration = G_PARAM_SPEC_ENUM(spec)->enum_class;
         for (guint i = 0; i < enumeration->n_values; ++i)
             property.choices.append({enumeration->values[i].value,
@@ -108,7 +98,7 @@ void describe(FilterProperty& property, const GParamSpec* spec, const GValue& va
         return;
     }
     case G_TYPE_FLAGS: {
-        property.kind = FilterProperty::Kind::Flags;
+        property.kind = Kind::Flags;
         const GFlagsClass* flags = G_PARAM_SPEC_FLAGS(spec)->flags_class;
         for (guint i = 0; i < flags->n_values; ++i)
             property.choices.append(
@@ -118,7 +108,7 @@ void describe(FilterProperty& property, const GParamSpec* spec, const GValue& va
     }
     default:
         if (isTextType(type)) {
-            property.kind = FilterProperty::Kind::Text;
+            property.kind = Kind::Text;
             property.value = property.text;
         }
         return;

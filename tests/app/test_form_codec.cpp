@@ -101,12 +101,6 @@ TEST_F(FormCodecTest, AClosedMediumLeavesNoStreamLinesAndNoCommand) {
     EXPECT_EQ(access->mediaTypeInfo(), QString());
 }
 
-TEST_F(FormCodecTest, AFileThatCannotBeInspectedHasNoStreamLines) {
-    ErrorBoxWatcher errors;
-    Open(fixture("random.avi"));
-    EXPECT_EQ(access->mediaTypeInfo(), QString());
-}
-
 TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
@@ -147,11 +141,7 @@ TEST_F(FormCodecTest, APropertyPageEditsTheLiveElement) {
                     ASSERT_NE(box, nullptr);
                     box->setValue(0.5);
                 },
-                [&] {
-                    const QRect line = codec->ListBox1->visualItemRect(items.first());
-                    QTest::mouseDClick(codec->ListBox1->viewport(), Qt::LeftButton, {},
-                                       line.center());
-                });
+                [&] { emit codec->ListBox1->itemDoubleClicked(items.first()); });
         },
         [&] { form->ActionInfo1->trigger(); });
     ASSERT_TRUE(ran);

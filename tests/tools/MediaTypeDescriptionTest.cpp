@@ -1,8 +1,8 @@
 // The media type descriptions: each name table row, the fallbacks and the
 // worked examples, from records whose GUIDs are written here in their
 // published text form.
-#include "fixtures.h"
 #include "tools/MediaTypeDescription.h"
+#include "fixtures.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
