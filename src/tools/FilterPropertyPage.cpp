@@ -23,6 +23,15 @@ constexpr QSize kPageSize(520, 480);
 constexpr int kRealDecimals = 3;
 constexpr int kFlagRowsShown = 6;
 
+// A spin box would otherwise be as wide as the longest number of its range,
+// hundreds of digits for a double without limits.
+template <typename Box> Box* numberBox() {
+    auto* box = new Box;
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
 bool fitsInInt(const FilterProperty& property) {
     return property.minimum >= double(std::numeric_limits<int>::min()) &&
            property.maximum <= double(std::numeric_limits<int>::max());
@@ -92,20 +101,18 @@ QWidget* FilterPropertyPage::editorFor(const FilterProperty& property) {
 // step of the arrows), not at each key typed.
 QWidget* FilterPropertyPage::integerEditor(const FilterProperty& property) {
     if (fitsInInt(property)) {
-        auto* box = new QSpinBox;
+        auto* box = numberBox<QSpinBox>();
         box->setRange(int(property.minimum), int(property.maximum));
         box->setValue(int(property.value.toLongLong()));
-        box->setKeyboardTracking(false);
         connect(box, &QSpinBox::valueChanged, this,
                 [this, name = property.name](int value) { apply(name, qint64(value)); });
         return box;
     }
     // 64-bit ranges: a whole-number box over doubles, exact up to 2^53.
-    auto* box = new QDoubleSpinBox;
+    auto* box = numberBox<QDoubleSpinBox>();
     box->setDecimals(0);
     box->setRange(property.minimum, property.maximum);
     box->setValue(property.value.toDouble());
-    box->setKeyboardTracking(false);
     const bool isUnsigned = property.value.typeId() == QMetaType::ULongLong;
     connect(box, &QDoubleSpinBox::valueChanged, this,
             [this, name = property.name, isUnsigned](double value) {
@@ -115,12 +122,11 @@ QWidget* FilterPropertyPage::integerEditor(const FilterProperty& property) {
 }
 
 QWidget* FilterPropertyPage::realEditor(const FilterProperty& property) {
-    auto* box = new QDoubleSpinBox;
+    auto* box = numberBox<QDoubleSpinBox>();
     box->setDecimals(kRealDecimals);
     box->setRange(property.minimum, property.maximum);
     box->setSingleStep(0.1);
     box->setValue(property.value.toDouble());
-    box->setKeyboardTracking(false);
     connect(box, &QDoubleSpinBox::valueChanged, this,
             [this, name = property.name](double value) { apply(name, value); });
     return box;

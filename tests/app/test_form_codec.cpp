@@ -170,4 +170,27 @@ TEST_F(FormCodecTest, APropertyOnlySetBeforeTheStartIsShownAsText) {
     EXPECT_EQ(qobject_cast<QLabel*>(page.field("blocksize")), nullptr);
 }
 
+TEST_F(FormCodecTest, EveryElementOfAPlayingClipHasAPageThatFitsTheScreen) {
+    Open(fixture("clip.mkv"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    const QList<media::GraphFilter> filters = form->FilterGraph1->filters();
+    ASSERT_FALSE(filters.isEmpty());
+    for (const media::GraphFilter& filter : filters) {
+        SCOPED_TRACE(filter.name().toStdString());
+        FilterPropertyPage page(filter, form.get());
+        EXPECT_EQ(page.windowTitle(), filter.name());
+        QWidget* rows = nullptr;
+        for (const media::FilterProperty& property : filter.properties()) {
+            QWidget* field = page.field(property.name);
+            ASSERT_NE(field, nullptr) << property.name.toStdString();
+            EXPECT_EQ(qobject_cast<QLabel*>(field) == nullptr, property.editable)
+                << property.name.toStdString();
+            rows = field->parentWidget();
+        }
+        // The rows fit beside each other on a screen; a long page scrolls.
+        ASSERT_NE(rows, nullptr);
+        EXPECT_LT(rows->minimumSizeHint().width(), 1000);
+    }
+}
+
 } // namespace
