@@ -7,6 +7,7 @@
 
 #include "media/GraphFilters.h"
 
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -98,6 +99,16 @@ public:
     void setHue(int value);
     void setSaturation(int value);
     void restoreColorDefaults();
+
+    // The frame grabber of snap mode. Attached, it sits in the video path and
+    // keeps the newest frame at the video's own size. Attaching or detaching
+    // rebuilds the (empty) graph, so it is done before a render; it is refused
+    // while inactive and in DVD mode, and ends with the graph (deactivation).
+    bool isFrameGrabberAttached() const;
+    void setFrameGrabberAttached(bool attached);
+    // A copy of the frame on screen, at its native size (opaque 32-bit RGB);
+    // nullopt without a grabber, before the first frame or without video.
+    std::optional<QImage> currentFrame() const;
 
     // The elements of the pipeline, recursively, in iteration order; and the
     // same by their factories' long names.
