@@ -18,7 +18,11 @@ struct ValueHolder {
     ValueHolder& operator=(const ValueHolder&) = delete;
 };
 
+// Strings as they are; other values in GStreamer's text form, which quotes
+// and escapes strings.
 QString valueText(const GValue& value) {
+    if (G_VALUE_HOLDS_STRING(&value))
+        return QString::fromUtf8(g_value_get_string(&value));
     GCharPtr text(gst_value_serialize(&value));
     if (!text)
         text.reset(g_strdup_value_contents(&value));

@@ -150,7 +150,8 @@ TEST_F(FormCodecTest, APropertyPageEditsTheLiveElement) {
 }
 
 TEST_F(FormCodecTest, APropertyOnlySetBeforeTheStartIsShownAsText) {
-    const QString clip = fixture("clip.mp4");
+    // A string is shown as it is, not quoted as GStreamer writes it.
+    const QString clip = fixture("with space.mp4");
     Open(clip);
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     const QList<media::GraphFilter> filters = form->FilterGraph1->filters();
