@@ -123,6 +123,26 @@ TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
     EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
 }
 
+TEST_F(FormCodecTest, ADvdIsListedAndHasNoStreamLines) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_FALSE(access->mediaTypeInfo().isEmpty());
+    const QString ifo = fixture("dvd/VIDEO_TS/VIDEO_TS.IFO");
+    Open(ifo);
+    ASSERT_EQ(form->FilterGraph1->mode(), media::GraphMode::Dvd);
+    EXPECT_TRUE(form->ActionInfo1->isEnabled());
+    EXPECT_EQ(access->mediaTypeInfo(), QString());
+    EXPECT_EQ(access->hint(), ifo + "\r\n" + access->contentInfo());
+    QStringList lines;
+    const bool ran =
+        WhileModal<TDSDecForm>([&](TDSDecForm* codec) { lines = Lines(codec->ListBox1); },
+                               [&] { form->ActionInfo1->trigger(); });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lines, form->FilterGraph1->filterNames());
+    EXPECT_TRUE(lines.contains("rsndvdbin")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("Sub-picture Overlay")) << lines.join(" | ").toStdString();
+}
+
 TEST_F(FormCodecTest, APropertyPageEditsTheLiveElement) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
