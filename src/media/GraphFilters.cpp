@@ -18,21 +18,26 @@ struct ValueHolder {
     ValueHolder& operator=(const ValueHolder&) = delete;
 };
 
-// Strings as they are; other values in GStreamer's text form, which quotes
-// and escapes strings.
-QString valueText(const GValue& value) {
-    if (G_VALUE_HOLDS_STRING(&value))
-        return QString::fromUtf8(g_value_get_string(&value));
-    GCharPtr text(gst_value_serialize(&value));
-    if (!text)
-        text.reset(g_strdup_value_contents(&value));
-    return text ? QString::fromUtf8(text.get()) : QString();
-}
-
 // Text values GStreamer can read back: strings and its own value types.
 bool isTextType(GType type) {
     return type == G_TYPE_STRING || type == GST_TYPE_CAPS || type == GST_TYPE_FRACTION ||
            type == GST_TYPE_STRUCTURE;
+}
+
+// Strings as they are; numbers, enumerations, flags and GStreamer's own value
+// types in GStreamer's text form; objects and other boxed values (a sink's
+// last sample) only by their type and address: writing them out would dump
+// whole buffers, and some serialisers do not take an empty value.
+QString valueText(const GValue& value) {
+    if (G_VALUE_HOLDS_STRING(&value))
+        return QString::fromUtf8(g_value_get_string(&value));
+    const GType type = G_VALUE_TYPE(&value);
+    const bool plain = G_TYPE_IS_FUNDAMENTAL(type) || G_TYPE_IS_ENUM(type) ||
+                       G_TYPE_IS_FLAGS(type) || isTextType(type);
+    GCharPtr text(plain ? gst_value_serialize(&value) : nullptr);
+    if (!text)
+        text.reset(g_strdup_value_contents(&value));
+    return text ? QString::fromUtf8(text.get()) : QString();
 }
 
 // While the element runs, a property marked as changeable only up to READY

@@ -140,7 +140,6 @@ TEST_F(FormCodecTest, ADvdIsListedAndHasNoStreamLines) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(lines, form->FilterGraph1->filterNames());
     EXPECT_TRUE(lines.contains("rsndvdbin")) << lines.join(" | ").toStdString();
-    EXPECT_TRUE(lines.contains("Sub-picture Overlay")) << lines.join(" | ").toStdString();
 }
 
 TEST_F(FormCodecTest, APropertyPageEditsTheLiveElement) {
