@@ -1,4 +1,4 @@
-// Snapshots, codec information and shell integration from the main window.
+// Snapshots and codec information from the main window.
 
 #include "app/Namido1Form.h"
 #include "media/MediaDetector.h"
@@ -63,9 +63,5 @@ void TNamido1Form::CollectCodecInfo() {
             FMediaTypeInfo += QStringLiteral("\r\n");
     }
 }
-
-void TNamido1Form::ActionRelate1Execute() {}
-
-void TNamido1Form::ActionParent1Execute() {}
 
 } // namespace namido

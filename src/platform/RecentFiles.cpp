@@ -1,6 +1,7 @@
 #include "platform/RecentFiles.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XdgHomes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,10 +93,7 @@ bool Load(const QString& listPath, QDomDocument& document) {
 } // namespace
 
 QString RecentFilesListPath() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/recently-used.xbel");
+    return XdgDataHome() + QStringLiteral("/recently-used.xbel");
 }
 
 void AddToRecentFiles(const QString& path) {
