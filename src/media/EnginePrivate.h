@@ -5,6 +5,7 @@
 
 #include "media/Adjustments.h"
 #include "media/GraphBuilder.h"
+#include "media/GraphFilters.h"
 #include "media/MediaEngine.h"
 #include "media/OpticalDrives.h"
 #include "media/UiBridge.h"
@@ -31,6 +32,13 @@ struct Waiter {
             loop->quit();
     }
 };
+
+// The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
+void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
+
+// Writes the graph as it stands to a Graphviz file, when GStreamer's
+// GST_DEBUG_DUMP_DOT_DIR names a folder for it (GStreamer reads it at start).
+void dumpGraph(GstElement* pipeline, const char* occasion);
 
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);

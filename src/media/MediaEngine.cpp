@@ -220,6 +220,7 @@ void MediaEngine::Private::render(const char* uri) {
     applyVolume();
     applyRate();
     applyColor();
+    dumpGraph(playbin(), "render");
 }
 
 void MediaEngine::Private::throwRenderFailure(const Waiter& waiter, bool timedOut) {

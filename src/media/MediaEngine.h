@@ -5,6 +5,8 @@
 // through Qt signals, always emitted on the UI thread (bus messages are handled
 // there; no streaming thread ever touches a QObject of the program).
 
+#include "media/GraphFilters.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -148,8 +150,9 @@ public:
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
 
-    // The elements of the pipeline, recursively, in iteration order, each by its
-    // factory's long name.
+    // The elements of the pipeline, recursively, in iteration order; and the
+    // same by their factories' long names.
+    QList<GraphFilter> filters() const;
     QStringList filterNames() const;
     ContentInfo contentInfo() const;
 

@@ -85,7 +85,8 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
     Open(fixture("tagged.ogg"));
     EXPECT_EQ(access->contentInfo(), "作者:作者の名前\r\nタイトル:テストの題名\r\n"
                                      "著作権:(c) 2026 Namido\r\n内容:説明の文\r\n");
-    EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo());
+    EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo() +
+                                  "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 }
 
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
