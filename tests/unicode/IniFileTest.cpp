@@ -301,5 +301,19 @@ TEST_F(IniTest, FileHeldByAnotherWriterCannotBeRead) {
     EXPECT_THROW(TMemIniFileW ini(iniPath()), EFOpenError);
 }
 
+// A damaged file: everything after its zero bytes comes back at the next save.
+TEST_F(IniTest, AZeroByteIsAnOrdinaryCharacterAndTheRestOfTheFileStays) {
+    const QByteArray damaged = QByteArray("[SET]\r\nLOOP=1\r\nJ\0NK=\0x\r\n\0\0\0\r\n", 29) +
+                               "[MINE]\r\nKEEP=1\r\n" + QByteArray(100000, 'z') + "\r\n";
+    auto ini = iniOf(damaged);
+    EXPECT_EQ(ini->ReadTextValue("MINE", "KEEP", "lost"), "1");
+    ini->WriteBoolValue("SET", "LOOP", false);
+    ini->SaveFile();
+    const QByteArray saved = ReadFileBytes(iniPath());
+    // Blanks and zero bytes around a value go, as any blank does.
+    EXPECT_TRUE(saved.startsWith(QByteArray("[SET]\r\nLOOP=0\r\nJ\0NK=x\r\n", 23)));
+    EXPECT_TRUE(saved.contains("[MINE]\r\nKEEP=1\r\n" + QByteArray(100000, 'z') + "\r\n"));
+}
+
 } // namespace
 } // namespace namido
