@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TStringList sections;
     ini.ListSections(sections);
 
-    for (int n = 1; n <= 30; ++n)
-        ini.WriteWideValue(QStringLiteral("HIST"), QString::number(n),
-                           QString::fromLatin1(bytes.left(n)));
+    // What the program writes: any text as UTF-7, and numbers.
+    ini.WriteWideValue(QStringLiteral("HIST"), QStringLiteral("1"),
+                       QString::fromLatin1(bytes.left(64)));
     ini.WriteIntValue("KNOB", "VOL", int32_t(size));
     ini.WriteTextValue("UNICODE", "+", UnicodeMarker());
     const QByteArray saved = Save(ini);

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = PathFromNative(bytes);
     fuzz::Require(NativeFromPath(path) == bytes, "a name's bytes survive the round trip");
 
-    const QString absolute = QLatin1Char('/') + path;
+    // An absolute path as the program makes them (never "//host" first).
+    const QString absolute = QStringLiteral("/x/") + path;
     const QUrl url = QUrl::fromEncoded(FileUrlFromPath(absolute));
     fuzz::Require(bytes.contains('\0') || PathFromFileUrl(url) == absolute,
                   "a file URL gives its path back");

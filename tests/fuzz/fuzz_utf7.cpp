@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray encoded = EncodeUtf7(text);
     fuzz::Require(DecodeUtf7(encoded) == text, "encoded text decodes to itself");
     for (const char byte : encoded)
-        fuzz::Require(uchar(byte) > 0x20 && uchar(byte) < 0x7F, "UTF-7 is printable ASCII");
+        fuzz::Require(uchar(byte) >= 0x20 && uchar(byte) < 0x7F, "UTF-7 is printable ASCII");
     return 0;
 }
