@@ -11,12 +11,12 @@ namespace {
 
 TEST(StringListText, LineEndsAreCrLfOrEitherAloneAndAZeroByteIsAnOrdinaryCharacter) {
     TStringList list;
-    list.setText(QByteArray("a\r\nb\nc\rd\n\re\r\r\nf") + QByteArray("\0g\r\nh", 6));
+    list.setText(QByteArray("a\r\nb\nc\rd\n\re\r\r\nf") + QByteArray("\0g\r\nh", 5));
     const QList<QByteArray> expected{"a", "b", "c", "d", "", "e", "", QByteArray("f\0g", 3), "h"};
     ASSERT_EQ(list.count(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(list.strings(i), expected[i]) << i;
-    EXPECT_EQ(list.text(), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\0g\r\nh\r\n", 28));
+    EXPECT_EQ(list.text(), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\0g\r\nh\r\n", 27));
 }
 
 TEST(StringListText, EmptyTextHasNoLinesAndAFinalLineEndAddsNone) {
