@@ -1,6 +1,7 @@
 // The real program on a real X server: what a person sees on the screen.
 
 #include "fixtures.h"
+#include "unicode/TextCodecs.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,11 +171,10 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
 
 // ---- Command lines that once went wrong ----------------------------------------
 
-// True once the settings file's history holds `path` (plain ASCII paths are
-// stored as they are).
+// True once the settings file's history holds `path`.
 bool WaitForHistoryEntry(const QString& settings, const QString& path) {
-    return QTest::qWaitFor([&] { return ReadAll(settings).contains(path.toUtf8() + "\r\n"); },
-                           kBound);
+    const QByteArray entry = "=" + namido::EncodeUtf7(path) + "\r\n";
+    return QTest::qWaitFor([&] { return ReadAll(settings).contains(entry); }, kBound);
 }
 
 QString CopyOf(const QString& fixture, const QString& path) {
@@ -193,7 +193,12 @@ TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
     const QString a = CopyOf("clip.mp4", temp.filePath("a.mp4"));
     const QString b = CopyOf("clip.ogg", temp.filePath("b.ogg"));
     process.start(program, {text, a, b});
-    // The error box for the text stays up; the other two open meanwhile.
+    // The error box for the text, captioned with the program's title; once it
+    // is closed the queue goes on with the files that came back.
+    const QString box = Xdo({"search", "--sync", "--name", "^ナミド3$"}).section('\n', 0, 0);
+    ASSERT_FALSE(box.isEmpty());
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
     EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
     EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), b));
 }
