@@ -5,7 +5,7 @@
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
 // Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp and Tools.cpp.
+// Dvd.cpp, Tools.cpp and ShellIntegration.cpp.
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -277,6 +277,8 @@ private:
     void ActionSM1Execute();
     void ActionInfo1Execute();
     void CollectCodecInfo();
+
+    // ShellIntegration.cpp
     void ActionRelate1Execute();
     void ActionParent1Execute();
 

@@ -1,7 +1,7 @@
 #include "app/SettingsRules.h"
 
+#include "platform/XdgHomes.h"
 #include "unicode/NativePaths.h"
-
 #include "unicode/wsFileOp.h"
 
 #include <QDir>
@@ -13,10 +13,7 @@
 namespace namido {
 
 QString ConfigHome() {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configured.startsWith(QLatin1Char('/')))
-        return configured;
-    return QDir::homePath() + QStringLiteral("/.config");
+    return XdgConfigHome();
 }
 
 QString SettingsPath(const QString& programPath, const QString& configHome) {

@@ -1,4 +1,4 @@
-// Snapshots, codec information and shell integration from the main window.
+// Snapshots and codec information from the main window.
 
 #include "app/Namido1Form.h"
 #include "media/MediaEngine.h"
@@ -37,9 +37,5 @@ void TNamido1Form::ActionInfo1Execute() {}
 void TNamido1Form::CollectCodecInfo() {
     FMediaTypeInfo.clear();
 }
-
-void TNamido1Form::ActionRelate1Execute() {}
-
-void TNamido1Form::ActionParent1Execute() {}
 
 } // namespace namido

@@ -3,6 +3,7 @@
 #include "unicode/NativePaths.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/XdgHomes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -93,10 +94,7 @@ bool Load(const QString& listPath, QDomDocument& document) {
 } // namespace
 
 QString RecentFilesListPath() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/recently-used.xbel");
+    return XdgDataHome() + QStringLiteral("/recently-used.xbel");
 }
 
 void AddToRecentFiles(const QString& path) {
