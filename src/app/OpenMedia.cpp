@@ -6,8 +6,10 @@
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
+#include "platform/DetachedProcess.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -17,7 +19,6 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -61,10 +62,14 @@ void TNamido1Form::OpenTimer1Timer() {
         return;
     if (!FPendingFiles.isEmpty()) {
         const QStringList batch = std::exchange(FPendingFiles, {});
+        // The rest of the batch goes on to new copies even when the first
+        // file fails to open.
+        const auto launchRest = qScopeGuard([&] {
+            for (qsizetype i = 1; i < batch.size(); ++i)
+                LaunchInstance(batch[i]);
+        });
         if (FileExistsW(batch.first()))
             OpenMedia(batch.first());
-        for (qsizetype i = 1; i < batch.size(); ++i)
-            LaunchInstance(batch[i]);
     }
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
@@ -150,7 +155,7 @@ void TNamido1Form::CloseMedia() {
 
 void TNamido1Form::LaunchInstance(const QString& path) {
     // The new copy hands the path back to this window; a failure to start is not reported.
-    QProcess::startDetached(ShortPathNameW(FProgramPath), {path});
+    StartDetachedProcess(ShortPathNameW(FProgramPath), {path});
 }
 
 void TNamido1Form::dragEnterEvent(QDragEnterEvent* event) {
@@ -162,7 +167,7 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(PathFromFileUrl(url));
     }
     event->acceptProposedAction();
     WMDropFiles(paths);

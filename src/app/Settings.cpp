@@ -7,6 +7,7 @@
 #include "app/SettingsRules.h"
 #include "controls/Tsumami.h"
 #include "unicode/TextCodecs.h"
+#include "controls/TsumamiFace.h"
 #include "unicode/wsFileOp.h"
 #include "unicode/wsMemIni.h"
 
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
 
 namespace namido {
@@ -67,7 +69,9 @@ void TNamido1Form::ApplySettings(const TMemIniFileW& ini) {
 
     // Setting the knob from code neither applies the volume nor saves; the
     // volume reaches the engine when a medium is opened.
-    TsumamiVol1->setPosition(ini.ReadIntValue("KNOB", "VOL", TsumamiVol1->Position()));
+    // A hand-edited value beyond the knob's travel is brought back to it.
+    TsumamiVol1->setPosition(std::clamp(ini.ReadIntValue("KNOB", "VOL", TsumamiVol1->Position()),
+                                        kTsumamiLowest, kTsumamiHighest));
 
     QFont windowFont = font();
     // The default goes in as UTF-7, so that it comes back as it is, whatever its characters.
@@ -96,18 +100,18 @@ void TNamido1Form::LoadWindowRectangle(const TMemIniFileW& ini) {
     FRestoreHeight = height == kAbsent ? present.height() : height;
     FRectDefaultsPending = {top == kAbsent, left == kAbsent, width == kAbsent, height == kAbsent};
 
-    const QRect fitted =
-        FitToWorkArea(QRect(FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight),
+    const WindowPlace fitted =
+        FitToWorkArea({FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight},
                       screen()->availableGeometry().size());
     // Without a stored place the window manager places the window, and without
     // a stored size it keeps its designed one.
     if (top != kAbsent || left != kAbsent)
-        move(fitted.topLeft());
+        move(fitted.topLeft);
     if (width != kAbsent || height != kAbsent) {
         // The stored size is the outer one: the frame is taken off once the
         // window manager has given the window its frame (FitFrame).
-        resize(fitted.size());
-        FOuterSizeToFit = fitted.size();
+        resize(fitted.size);
+        FOuterSizeToFit = fitted.size;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "media/EngineErrors.h"
 #include "media/EnginePrivate.h"
 #include "media/Warmup.h"
+#include "unicode/NativePaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,7 +174,7 @@ void MediaEngine::renderFile(const QString& path) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
     const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
     if (!uri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,

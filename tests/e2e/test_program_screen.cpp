@@ -1,6 +1,7 @@
 // The real program on a real X server: what a person sees on the screen.
 
 #include "fixtures.h"
+#include "unicode/TextCodecs.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +168,87 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
          {"LOOP=1\r\n", "CONTROL=0\r\n", "VOL=97\r\n", "SIZE=14\r\n", "BOLD=1\r\n", "TOP=100\r\n",
           "LEFT=150\r\n", "RIGHT=600\r\n", "BOTTOM=500\r\n", "[MINE]\r\nKEEP=1\r\n"})
         EXPECT_TRUE(text.contains(line)) << line;
+}
+
+// ---- Command lines that once went wrong ----------------------------------------
+
+// True once the settings file's history holds `path`.
+bool WaitForHistoryEntry(const QString& settings, const QString& path) {
+    const QByteArray entry = "=" + namido::EncodeUtf7(path) + "\r\n";
+    return QTest::qWaitFor([&] { return ReadAll(settings).contains(entry); }, kBound);
+}
+
+QString CopyOf(const QString& fixture, const QString& path) {
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(namido::test::fixture(fixture), path));
+    return path;
+}
+
+TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
+    const QString text = temp.filePath("text.mp4");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("This is not a video.\n").repeated(50));
+    }
+    const QString a = CopyOf("clip.mp4", temp.filePath("a.mp4"));
+    const QString b = CopyOf("clip.ogg", temp.filePath("b.ogg"));
+    process.start(program, {text, a, b});
+    // The error box for the text, captioned with the program's title; once it
+    // is closed the queue goes on with the files that came back.
+    const QString box = Xdo({"search", "--sync", "--name", "^ナミド3$"}).section('\n', 0, 0);
+    ASSERT_FALSE(box.isEmpty());
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
+    EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), b));
+}
+
+// Where the lime digits of the time display are, across the control panel
+// below the video area.
+int TimeDisplayCentre(const QImage& wholeScreen) {
+    const QImage screen = wholeScreen.copy(0, 395, 800, 200);
+    int left = screen.width();
+    int right = -1;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x) {
+            if (qGreen(line[x]) > 200 && qRed(line[x]) < 80 && qBlue(line[x]) < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < 0 ? -1 : (left + right) / 2;
+}
+
+// Files named like Qt's own options are files: "-reverse" does not mirror the
+// window and "-platform" does not take the next file as a platform's name.
+TEST_F(ProgramTest, FilesNamedLikeQtOptionsAreOpenedAsFiles) {
+    const QString settings = temp.filePath("namido3.ini");
+    process.setWorkingDirectory(temp.path());
+    process.start(program, {CopyOf("clip.mp4", temp.filePath("plain.mp4"))});
+    ASSERT_TRUE(WaitForHistoryEntry(settings, temp.filePath("plain.mp4")));
+    int plain = -1;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (plain = TimeDisplayCentre(Screen())) >= 0; }, kBound));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kBound));
+
+    CopyOf("clip.mp4", temp.filePath("-reverse"));
+    process.start(program, {"-reverse"});
+    ASSERT_TRUE(WaitForHistoryEntry(settings, temp.filePath("-reverse")));
+    int reversed = -1;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (reversed = TimeDisplayCentre(Screen())) >= 0; }, kBound));
+    EXPECT_NEAR(reversed, plain, 60);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kBound));
+
+    const QString clip = CopyOf("clip.mp4", temp.filePath("clip.mp4"));
+    process.start(program, {"-platform", clip});
+    EXPECT_TRUE(WaitForHistoryEntry(settings, clip));
+    EXPECT_EQ(process.state(), QProcess::Running);
 }
 
 bool IsQuadrantRed(QRgb c) {
