@@ -7,7 +7,7 @@
 #include "platform/PlayableTypes.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -45,9 +45,8 @@ int FillEntry(const QString& in, const QString& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Nothing is shown: no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Drawing into an image needs no display.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("icon"))
         return RenderIcon(args[2], args[3].toInt(), args[4]);
