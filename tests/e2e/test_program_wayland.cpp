@@ -17,6 +17,8 @@ using namido::test::fixture;
 
 constexpr int kBound = 30000;
 const QString kSocket = QStringLiteral("wayland-namido-test");
+// Yellow pixels on the screen when the clip's colour bars show in the window.
+constexpr int kBarsShown = 580 * 391 / 20;
 
 bool HaveWaylandPlugin() {
     return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -93,7 +95,7 @@ TEST_F(WaylandTest, TheWindowMapsPlaysAndTakesFilesFromASecondCopy) {
 
     // The clip's colour bars on the compositor's screen: a yellow bar a fifth
     // as wide as the picture.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountYellow(Screen()) > 580 * 391 / 20; }, kBound));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountYellow(Screen()) > kBarsShown; }, kBound));
 
     // A second copy on the same Wayland display hands its file over and ends.
     const QString second = fixture("clip.mkv");
@@ -104,11 +106,13 @@ TEST_F(WaylandTest, TheWindowMapsPlaysAndTakesFilesFromASecondCopy) {
     copy.start(sandbox.program(), {second});
     ASSERT_TRUE(copy.waitForFinished(kBound));
     EXPECT_EQ(copy.exitCode(), 0);
+    // It was opened: the newest entry of the history.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return sandbox.settings().contains("[HIST]\r\n1=" + second.toUtf8()); }, kBound))
+        [&] { return sandbox.settings().contains("2=" + second.toUtf8() + "\r\n3="); }, kBound))
         << sandbox.settings().toStdString();
-    // The ball on black of the second clip replaced the colour bars.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CountYellow(Screen()) == 0; }, kBound));
+    // The ball on black of the second clip replaced the colour bars; what
+    // yellow is left are the folders of two buttons.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CountYellow(Screen()) < kBarsShown / 10; }, kBound));
 
     // Only the main window was ever made a top-level surface: no error box.
     EXPECT_EQ(program.state(), QProcess::Running);
