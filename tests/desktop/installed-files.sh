@@ -13,6 +13,7 @@ finish() {
         exit 1
     fi
     echo "all checks passed"
+    exit 0
 }
 
 # check_installed_files PREFIX BUILD_DIR
