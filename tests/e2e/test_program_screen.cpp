@@ -116,7 +116,7 @@ QByteArray ReadAll(const QString& path) {
 
 QString WindowProperties(const QString& window) {
     QProcess xprop;
-    xprop.start("xprop", {"-id", window, "_NET_WM_ICON", "WM_CLASS", "_KDE_NET_WM_DESKTOP_FILE"});
+    xprop.start("xprop", {"-id", window, "_NET_WM_ICON", "WM_CLASS"});
     xprop.waitForFinished(kBound);
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
@@ -136,8 +136,8 @@ TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
         },
         kBound))
         << properties.left(2000).toStdString();
-    EXPECT_TRUE(properties.contains("WM_CLASS(STRING) = \"namido3\""));
-    EXPECT_TRUE(properties.contains("_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = \"namido3\""));
+    // On X11 the class names the desktop entry.
+    EXPECT_TRUE(properties.contains("WM_CLASS(STRING) = \"namido3\", \"namido3\""));
 }
 
 TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
