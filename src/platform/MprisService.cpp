@@ -16,7 +16,10 @@ namespace {
 
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
-// Often enough that a desktop's play button follows the player at once.
+// The player's state changes in many places (its buttons and keys, the end
+// of a medium, the engine); reading it a few times a second catches every
+// change without each of them having to report. Often enough that a
+// desktop's play button follows the player at once.
 constexpr int kPollMs = 250;
 // A position that differs from the expected one by more than this was sought.
 constexpr qint64 kJumpUs = 1'000'000;
