@@ -55,6 +55,7 @@ TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     WireInput();
     resize(kDesignedClientSize);
     FormCreate();
+    CreateMpris(QDBusConnection::sessionBus());
 }
 
 TNamido1Form::~TNamido1Form() = default;

@@ -5,7 +5,7 @@
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
 // Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp, Tools.cpp and ShellIntegration.cpp.
+// Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the media keys service).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -20,6 +20,7 @@
 #include <optional>
 
 class QAction;
+class QDBusConnection;
 class QDragEnterEvent;
 class QDropEvent;
 class QFont;
@@ -140,6 +141,7 @@ protected:
 
 private:
     friend class FormTestAccess;
+    friend class FormMpris;
 
     // FormLifecycle.cpp
     void FormCreate();
@@ -272,6 +274,9 @@ private:
     void ActionDVDMenu1Execute();
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
+
+    // Mpris.cpp
+    void CreateMpris(const QDBusConnection& bus);
 
     // Tools.cpp
     void ActionSnap1Execute();

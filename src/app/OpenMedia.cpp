@@ -7,6 +7,7 @@
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 #include "platform/DetachedProcess.h"
+#include "platform/PlayableTypes.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
 #include "unicode/NativePaths.h"
@@ -41,11 +42,7 @@ QString AsciiUpper(QString text) {
 } // namespace
 
 void TNamido1Form::FillPlayableExtensions() {
-    FPlayableExtensions = {
-        ".cda", ".ivf",  ".aif", ".aifc", ".aiff", ".asf",  ".asx", ".avi", ".wav", ".wax", ".wma",
-        ".wmv", ".wvx",  ".wmp", ".wmx",  ".m3u",  ".mpeg", ".mpg", ".m1v", ".mp2", ".mp3", ".mpa",
-        ".mpe", ".mpv2", ".mid", ".midi", ".rmi",  ".au",   ".snd", ".mp4", ".ogg", ".ogm", ".mkv",
-    };
+    FPlayableExtensions = PlayableExtensions();
 }
 
 QString TNamido1Form::OpenDialogFilter() const {

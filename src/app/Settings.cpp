@@ -6,8 +6,8 @@
 #include "app/Namido1Form.h"
 #include "app/SettingsRules.h"
 #include "controls/Tsumami.h"
-#include "unicode/TextCodecs.h"
 #include "controls/TsumamiFace.h"
+#include "unicode/TextCodecs.h"
 #include "unicode/wsFileOp.h"
 #include "unicode/wsMemIni.h"
 

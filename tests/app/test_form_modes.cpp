@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -77,6 +78,22 @@ TEST_F(ModesTest, FullScreenTwiceReturnsToTheSameLayout) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->geometry() == video; }, kBound));
     EXPECT_EQ(form->PanelAll1->geometry(), panel);
     EXPECT_EQ(form->PanelAll1->parentWidget(), form.get());
+}
+
+// Task bars and docks show the program's icon for each of its windows and
+// match them to its desktop entry.
+TEST_F(ModesTest, EveryTopLevelWindowCarriesTheProgramIcon) {
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "namido3");
+    const QImage icon = QIcon(":/namido3.svg").pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    OpenClip();
+    form->ActionFullScreeen1->trigger();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    ASSERT_TRUE(windows.contains(form->VideoWindow->window()));
+    for (const QWidget* window : windows)
+        EXPECT_EQ(window->windowIcon().pixmap(32).toImage(), icon)
+            << window->objectName().toStdString();
+    form->ActionFullScreeen1->trigger();
 }
 
 TEST_F(ModesTest, WithThePanelHiddenNoCoverShowsInFullScreen) {

@@ -118,6 +118,32 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString WindowProperties(const QString& window) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", window, "_NET_WM_ICON", "WM_CLASS"});
+    xprop.waitForFinished(kBound);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Task bars take the icon from the window and match the window to the
+// program's desktop entry.
+TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
+    process.start(program, {});
+    const QString window =
+        Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    QString properties;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            properties = WindowProperties(window);
+            return properties.contains("Icon (32 x 32)");
+        },
+        kBound))
+        << properties.left(2000).toStdString();
+    // On X11 the class names the desktop entry.
+    EXPECT_TRUE(properties.contains("WM_CLASS(STRING) = \"namido3\", \"namido3\""));
+}
+
 TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     const QString settings = temp.filePath("namido3.ini");
     {
