@@ -3,13 +3,13 @@
 #include "platform/DesktopEntry.h"
 #include "platform/MimeAppsList.h"
 #include "platform/PlatformLog.h"
+#include "platform/PlayableTypes.h"
 #include "platform/XdgHomes.h"
 #include "unicode/ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -55,16 +55,10 @@ void RefreshApplicationsCache(const QString& folder) {
 } // namespace
 
 QStringList AssociatedMimeTypes() {
-    const QMimeDatabase database;
-    QStringList types;
-    for (const char16_t* extension : kAssociatedExtensions) {
-        const QString fileName = QStringLiteral("x") + QString::fromUtf16(extension);
-        for (const QMimeType& type : database.mimeTypesForFileName(fileName)) {
-            if (!types.contains(type.name()))
-                types << type.name();
-        }
-    }
-    return types;
+    QStringList extensions;
+    for (const char16_t* extension : kAssociatedExtensions)
+        extensions << QString::fromUtf16(extension);
+    return MimeTypesForExtensions(extensions);
 }
 
 QString UserDesktopEntryPath() {

@@ -231,12 +231,14 @@ TEST_P(ForeignLinkTest, OnlyALinkAndTargetOfThisUserAreWrittenThrough) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0700), 0);
     const QString target = path("victim");
     WriteFileBytes(target, kOldContent);
-    if (c.targetIsOthers)
+    if (c.targetIsOthers) {
         ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOtherUser, kOtherUser), 0);
+    }
     const QString link = path("namido3.ini");
     ASSERT_TRUE(QFile::link(target, link));
-    if (c.linkIsOthers)
+    if (c.linkIsOthers) {
         ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+    }
 
     EXPECT_EQ(FileIsReadOnlyW(link), !c.allowed);
     saveChanged(link);
@@ -305,8 +307,9 @@ TEST_F(IniSaveTest, ASaveRemovesOnlyAbandonedTemporaryFilesOfItsOwn) {
     for (const QString& file : {fresh, locked, unlike, otherFile})
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    if (canGiveAway)
+    if (canGiveAway) {
         EXPECT_TRUE(QFileInfo::exists(others));
+    }
     EXPECT_TRUE(ReadFileBytes(path("namido3.ini")).contains("LOOP=1"));
 }
 
