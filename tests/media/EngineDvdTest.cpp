@@ -172,6 +172,9 @@ TEST_F(EngineDvdTest, PlayForwardsChangesTheSpeedAndChapterStepsKeepIt) {
     engine.dvdNextChapter();
     ASSERT_TRUE(waitUntil([&] { return LastChapter() >= 2; }));
     EXPECT_TRUE(playingAt(2.0));
+    // Right after a step the navigator briefly reports no title, as in a menu,
+    // and speed requests are dropped until it reports the title again.
+    ASSERT_TRUE(waitUntil([&] { return engine.dvdTotalTitleTime().has_value(); }));
     engine.dvdPlayForwards(0.5);
     EXPECT_TRUE(playingAt(0.5));
 }
