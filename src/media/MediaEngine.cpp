@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
-
 namespace namido::media {
 
 namespace {
@@ -20,11 +18,6 @@ constexpr int kRateChangeIntervalMs = 80;
 constexpr int kCaughtErrorGraceMs = 2000;
 // Changes arriving together (a knob turned, a window dragged) are re-shown once.
 constexpr int kFrameRefreshDelayMs = 40;
-
-void initGStreamer() {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
 
 } // namespace
 
@@ -41,7 +34,7 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
 }
 
 MediaEngine::MediaEngine(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {
-    initGStreamer();
+    // GStreamer starts in the background; the first graph waits for it.
     warmUpPlugins();
 }
 
@@ -83,6 +76,7 @@ void MediaEngine::clearGraph() {
 }
 
 void MediaEngine::Private::createGraph() {
+    initGStreamer();
     graph = buildGraph(window);
     bridge = std::make_unique<UiBridge>(
         playbin(), [this](GstMessage* m) { onMessage(m); },
