@@ -158,43 +158,39 @@ std::vector<Contender> contenders(const std::string& self, const std::string& pr
                                   const std::string& dataHome) {
     std::vector<Contender> list;
     list.push_back({"namido3", false, true, false, [program, dataHome](const Clip& clip) {
-                        ChildSpec spec{.command = {program, clip.path},
-                                       .environment = {"XDG_DATA_HOME=" + dataHome}};
-                        spec.watchScreen = true;
-                        spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
-                        return spec;
+                        return ChildSpec{.command = {program, clip.path},
+                                         .environment = {"XDG_DATA_HOME=" + dataHome},
+                                         .watchScreen = true,
+                                         .endAfterPictureSeconds = clip.seconds + kProgramTail};
                     }});
     list.push_back({"namido3 engine only", false, false, true, [self](const Clip& clip) {
                         return ChildSpec{.command = {self, "--play", clip.path}};
                     }});
     if (installed("gst-play-1.0"))
         list.push_back({"gst-play-1.0", true, true, false, [](const Clip& clip) {
-                            ChildSpec spec{.command = {"gst-play-1.0", "--no-interactive", "-q",
-                                                       "--videosink=videoscale ! " + areaCaps() +
-                                                           " ! ximagesink",
-                                                       clip.path}};
-                            spec.watchScreen = true;
-                            return spec;
+                            const std::string sink =
+                                "--videosink=videoscale ! " + areaCaps() + " ! ximagesink";
+                            return ChildSpec{.command = {"gst-play-1.0", "--no-interactive", "-q",
+                                                         sink, clip.path},
+                                             .watchScreen = true};
                         }});
     if (installed("mpv"))
-        list.push_back({"mpv", true, true, false, [](const Clip& clip) {
-                            ChildSpec spec{.command = {"mpv", "--no-config", "--really-quiet",
-                                                       "--vo=x11", "--ao=null",
-                                                       "--geometry=" + std::to_string(kAreaWidth) +
-                                                           "x" + std::to_string(kAreaHeight),
-                                                       clip.path}};
-                            spec.watchScreen = true;
-                            return spec;
-                        }});
+        list.push_back(
+            {"mpv", true, true, false, [](const Clip& clip) {
+                 const std::string geometry =
+                     "--geometry=" + std::to_string(kAreaWidth) + "x" + std::to_string(kAreaHeight);
+                 return ChildSpec{.command = {"mpv", "--no-config", "--really-quiet", "--vo=x11",
+                                              "--ao=null", geometry, clip.path},
+                                  .watchScreen = true};
+             }});
     if (installed("cvlc"))
         list.push_back({"vlc", true, true, false, [](const Clip& clip) {
-                            ChildSpec spec{.command = {"cvlc", "--quiet", "--play-and-exit",
-                                                       "--no-video-title-show", "--vout=xcb_x11",
-                                                       "--aout=dummy", "--no-autoscale",
-                                                       vlcZoom(clip), clip.path}};
-                            spec.asNobody = true;
-                            spec.watchScreen = true;
-                            return spec;
+                            return ChildSpec{.command = {"cvlc", "--quiet", "--play-and-exit",
+                                                         "--no-video-title-show", "--vout=xcb_x11",
+                                                         "--aout=dummy", "--no-autoscale",
+                                                         vlcZoom(clip), clip.path},
+                                             .asNobody = true,
+                                             .watchScreen = true};
                         }});
     list.push_back({"decode only", false, false, false, [](const Clip& clip) {
                         return ChildSpec{.command = {"gst-launch-1.0", "-q", "filesrc",
