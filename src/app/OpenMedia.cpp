@@ -84,6 +84,7 @@ void TNamido1Form::OpenMedia(const QString& path) {
     FilterGraph1->setActive(true);
     FOpening = true;
     UpdateTimeDisplay();
+    FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
     QCoreApplication::processEvents();
 
     FInOpenMedia = true;

@@ -77,7 +77,7 @@ struct MediaEngine::Private {
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }
 
-    void createGraph();
+    void createGraph(bool withFrameGrabber);
     void releaseGraph();
     void emptyGraph();
     void interruptWaiter();

@@ -7,8 +7,6 @@
 
 namespace namido::media {
 
-namespace {
-
 ElementPtr makeElement(const char* factory, const char* name) {
     GstElement* element = gst_element_factory_make(factory, name);
     if (!element)
@@ -16,6 +14,24 @@ ElementPtr makeElement(const char* factory, const char* name) {
                             errorCode(GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN));
     return ElementPtr(GST_ELEMENT(gst_object_ref_sink(element)));
 }
+
+ElementPtr binOf(const char* name, std::vector<ElementPtr> chain) {
+    ElementPtr bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new(name))));
+    GstElement* previous = nullptr;
+    for (const ElementPtr& element : chain) {
+        gst_bin_add(GST_BIN(bin.get()), element.get());
+        if (previous)
+            gst_element_link(previous, element.get());
+        previous = element.get();
+    }
+    const PadPtr first(gst_element_get_static_pad(chain.front().get(), "sink"));
+    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", first.get()));
+    if (const PadPtr last{gst_element_get_static_pad(chain.back().get(), "src")})
+        gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", last.get()));
+    return bin;
+}
+
+namespace {
 
 struct DecoderWatch {
     std::function<void(QSize)> onNativeSize;
@@ -126,23 +142,28 @@ constexpr const char* kBalanceFormats =
 // balance can process (none for the usual 8-bit YUV), the balance, and the
 // conversion for the sink.
 ElementPtr videoOutput(ElementPtr sink) {
-    ElementPtr bin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("videoout"))));
-    const ElementPtr chain[] = {makeElement("videoconvert", "tobalance"),
-                                makeElement("capsfilter", "formats"),
-                                makeElement("videobalance", "balance"),
-                                makeElement("videoconvert", "convert"), std::move(sink)};
+    ElementPtr formats = makeElement("capsfilter", "formats");
     const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
-    g_object_set(chain[1].get(), "caps", caps.get(), nullptr);
-    GstElement* previous = nullptr;
-    for (const ElementPtr& element : chain) {
-        gst_bin_add(GST_BIN(bin.get()), element.get());
-        if (previous)
-            gst_element_link(previous, element.get());
-        previous = element.get();
-    }
-    const PadPtr target(gst_element_get_static_pad(chain[0].get(), "sink"));
-    gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", target.get()));
-    return bin;
+    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+    std::vector<ElementPtr> chain;
+    chain.push_back(makeElement("videoconvert", "tobalance"));
+    chain.push_back(std::move(formats));
+    chain.push_back(makeElement("videobalance", "balance"));
+    chain.push_back(makeElement("videoconvert", "convert"));
+    chain.push_back(std::move(sink));
+    return binOf("videoout", std::move(chain));
+}
+
+// Snap mode: the grabber sees each frame at the video's own size, after
+// playbin's video queue, just before it is shown, so that its newest frame is
+// the one on screen rather than one still waiting in the queue. The scaler
+// follows it.
+ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, ElementPtr output) {
+    std::vector<ElementPtr> chain;
+    chain.emplace_back(GST_ELEMENT(gst_object_ref(grabber.element())));
+    chain.push_back(std::move(scale));
+    chain.push_back(std::move(output));
+    return binOf("snapout", std::move(chain));
 }
 
 // playbin's own converters stay out (native-video): the output bin converts
@@ -160,7 +181,7 @@ void useNativeVideo(GstElement* playbin) {
 
 } // namespace
 
-Graph buildGraph(VideoWindow* window) {
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink =
@@ -176,9 +197,14 @@ Graph buildGraph(VideoWindow* window) {
         sink = makeElement("fakesink", "videosink");
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
-    const ElementPtr videoSink = videoOutput(std::move(sink));
-    const ElementPtr scale = makeElement("videoscale", "scale");
+    ElementPtr videoSink = videoOutput(std::move(sink));
+    ElementPtr scale = makeElement("videoscale", "scale");
+    if (withFrameGrabber) {
+        graph.grabber = std::make_unique<FrameGrabber>();
+        videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
+    }
     useNativeVideo(graph.playbin.get());
+    // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
                  "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
     return graph;

@@ -10,8 +10,10 @@
 // - audio filter: scaletempo, so that rate changes keep the pitch;
 // - colour balance: a videobalance in the video output bin, after the scaler,
 //   reached through playbin's GstColorBalance (playsink finds it in the sink
-//   and adds none of its own).
+//   and adds none of its own);
+// - in snap mode, the frame grabber in front of the scaler, in the video sink.
 
+#include "media/FrameGrabber.h"
 #include "media/FrameSink.h"
 #include "media/GstPtr.h"
 
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace namido::media {
 
@@ -26,11 +29,18 @@ class VideoWindow;
 
 struct Graph {
     ElementPtr playbin;
-    std::unique_ptr<FrameSink> frames; // null without a window
+    std::unique_ptr<FrameSink> frames;     // null without a window
+    std::unique_ptr<FrameGrabber> grabber; // null unless in snap mode
 };
 
 // Throws EngineError when an element GStreamer needs is not installed.
-Graph buildGraph(VideoWindow* window);
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber);
+
+// A new element; throws EngineError when its plugin is not installed.
+ElementPtr makeElement(const char* factory, const char* name);
+// A bin holding the elements linked in this order, with a ghost "sink" pad for
+// the first and, when the last has one, a ghost "src" pad for the last.
+ElementPtr binOf(const char* name, std::vector<ElementPtr> chain);
 
 // Reports the decoded size of each video stream (from a streaming thread) and
 // lets software decoders use a single thread while one keeps up (see .cpp).

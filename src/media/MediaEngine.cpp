@@ -57,7 +57,7 @@ void MediaEngine::setActive(bool active) {
         d->releaseGraph();
         return;
     }
-    d->createGraph();
+    d->createGraph(false);
     emit activated();
 }
 
@@ -75,9 +75,27 @@ void MediaEngine::clearGraph() {
         d->emptyGraph();
 }
 
-void MediaEngine::Private::createGraph() {
+bool MediaEngine::isFrameGrabberAttached() const {
+    return d->graph.grabber != nullptr;
+}
+
+void MediaEngine::setFrameGrabberAttached(bool attached) {
+    if (!d->isActive() || d->mode != GraphMode::Normal || attached == isFrameGrabberAttached())
+        return;
+    // The video path is built around the grabber or without it.
+    d->releaseGraph();
+    d->createGraph(attached);
+}
+
+std::optional<QImage> MediaEngine::currentFrame() const {
+    if (!d->graph.grabber)
+        return std::nullopt;
+    return d->graph.grabber->currentFrame();
+}
+
+void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     initGStreamer();
-    graph = buildGraph(window);
+    graph = buildGraph(window, withFrameGrabber);
     bridge = std::make_unique<UiBridge>(
         playbin(), [this](GstMessage* m) { onMessage(m); },
         [this](GstMessage* m) { onCaughtError(m); });
@@ -97,6 +115,7 @@ void MediaEngine::Private::releaseGraph() {
     // Streaming threads are gone (NULL state): the bridge and sink may go.
     bridge.reset();
     graph.frames.reset();
+    graph.grabber.reset();
     graph.playbin.reset();
 }
 
@@ -109,6 +128,8 @@ void MediaEngine::Private::emptyGraph() {
     g_object_set(playbin(), "uri", nullptr, nullptr);
     if (graph.frames)
         graph.frames->discardPending();
+    if (graph.grabber)
+        graph.grabber->forget();
     if (window)
         window->clearFrame();
     rendered = false;

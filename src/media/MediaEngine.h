@@ -5,6 +5,7 @@
 // through Qt signals, always emitted on the UI thread (bus messages are handled
 // there; no streaming thread ever touches a QObject of the program).
 
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -96,6 +97,16 @@ public:
     void setHue(int value);
     void setSaturation(int value);
     void restoreColorDefaults();
+
+    // The frame grabber of snap mode. Attached, it sits in the video path and
+    // keeps the newest frame at the video's own size. Attaching or detaching
+    // rebuilds the (empty) graph, so it is done before a render; it is refused
+    // while inactive and in DVD mode, and ends with the graph (deactivation).
+    bool isFrameGrabberAttached() const;
+    void setFrameGrabberAttached(bool attached);
+    // A copy of the frame on screen, at its native size (opaque 32-bit RGB);
+    // nullopt without a grabber, before the first frame or without video.
+    std::optional<QImage> currentFrame() const;
 
     // The elements of the pipeline, recursively, in iteration order, each by its
     // factory's long name.

@@ -166,4 +166,57 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
         EXPECT_TRUE(text.contains(line)) << line;
 }
 
+bool IsQuadrantRed(QRgb c) {
+    return qRed(c) > 180 && qGreen(c) < 70 && qBlue(c) < 40;
+}
+
+bool HasTransientParent(const QString& window) {
+    QProcess prop;
+    prop.start("xprop", {"-id", window, "WM_TRANSIENT_FOR"});
+    prop.waitForFinished(kBound);
+    return !QString::fromUtf8(prop.readAllStandardOutput()).contains("not found");
+}
+
+TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHoldTheProgram) {
+    {
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("[SET]\r\nSNAP=1\r\n");
+    }
+    process.start(program, {namido::test::fixture("colours.mkv")});
+    const QString window =
+        Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    // The red quadrant on screen, a quarter of the (shrunk) picture.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return CountPixels(VideoArea(), IsQuadrantRed) > 580 * 387 / 5; }, kBound));
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "ctrl+c"});
+    const QString snap =
+        Xdo({"search", "--sync", "--name", "スナップショット"}).section('\n', 0, 0);
+    ASSERT_FALSE(snap.isEmpty());
+    EXPECT_FALSE(HasTransientParent(snap)) << "a window of its own, with its own taskbar entry";
+    // 720x480 below the menu bar, as the video itself, not as the main window showed it.
+    QRect area;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            area = WindowGeometry(snap);
+            return area.width() == 720 && area.height() > 480;
+        },
+        kBound))
+        << area.width() << "x" << area.height();
+    EXPECT_LT(area.height(), 480 + 60) << "a menu bar and the picture";
+    const QRect picture(area.x(), area.bottom() + 1 - 480, 720, 480);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return CountPixels(Screen().copy(picture), IsQuadrantRed) == 360 * 240; }, kBound));
+
+    // Closing the main window (the first close only closes the medium) ends
+    // the program, snapshot window and all.
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--delay", "200", "Escape", "x"});
+    Xdo({"windowfocus", "--sync", window});
+    Xdo({"key", "--delay", "200", "Escape", "x"});
+    EXPECT_TRUE(process.waitForFinished(kBound));
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The engine painting into a real VideoWindow (offscreen): frames arrive,
-// scaled to the area, accurate after a seek, and changed by the colour balance.
+// scaled to the area, accurate after a seek, and changed by the colour balance;
+// the frame grabber of snap mode keeps the frame on screen at its own size.
 #include "EngineWaits.h"
+#include "colours.h"
 #include "fixtures.h"
 #include "media/VideoWindow.h"
 
@@ -175,6 +177,95 @@ TEST_F(EnginePictureTest, ClearingTheGraphClearsThePicture) {
     render("clip.ogg");
     engine.setActive(false);
     EXPECT_FALSE(window.hasFrame());
+}
+
+// The frame grabber of snap mode.
+
+TEST_F(EnginePictureTest, TheGrabberKeepsTheFrameAtItsOwnSizeWhileTheAreaShowsItSmaller) {
+    engine.setFrameGrabberAttached(true);
+    ASSERT_TRUE(engine.isFrameGrabberAttached());
+    render("colours.mkv");
+    EXPECT_EQ(window.frame().image.size(), QSize(580, 387)) << "scaled to the area";
+    const std::optional<QImage> frame = engine.currentFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->size(), QSize(720, 480));
+    EXPECT_EQ(frame->format(), QImage::Format_RGB32);
+    EXPECT_TRUE(test::hasTheQuadrantColours(*frame));
+}
+
+TEST_F(EnginePictureTest, TheKeptFrameIsTheOneOnScreenAfterPlayingAndASeek) {
+    // The ball moves from frame to frame; 320x240 is shown unscaled, so the
+    // picture on screen and the kept frame are the same pixels.
+    engine.setFrameGrabberAttached(true);
+    render("clip.mkv");
+    engine.run();
+    const quint64 shown = window.framesShown();
+    ASSERT_TRUE(waitUntil([&] { return window.framesShown() > shown + 5; }));
+    QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+    engine.pause();
+    ASSERT_TRUE(waitForSignal(paused));
+    // Playbin's queue in front of the grabber is full by now; the kept frame
+    // must still be the one shown, not one waiting behind it.
+    ASSERT_TRUE(waitUntil([&] { return engine.currentFrame() == window.frame().image; }));
+    EXPECT_EQ(engine.currentFrame()->size(), QSize(320, 240));
+
+    const qint64 target = engine.duration() / 2;
+    engine.setPositions(target, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(window.frameTimestamp() - target) < 400'000; }));
+    EXPECT_EQ(engine.currentFrame(), window.frame().image);
+}
+
+TEST_F(EnginePictureTest, WithoutTheGrabberThereIsNoFrame) {
+    render("colours.mkv");
+    EXPECT_FALSE(engine.isFrameGrabberAttached());
+    EXPECT_FALSE(engine.currentFrame().has_value());
+}
+
+TEST_F(EnginePictureTest, AnAudioFileGivesNoFrame) {
+    engine.setFrameGrabberAttached(true);
+    engine.renderFile(fixture("tone.wav"));
+    EXPECT_TRUE(engine.isFrameGrabberAttached());
+    EXPECT_FALSE(engine.currentFrame().has_value());
+}
+
+TEST_F(EnginePictureTest, NoFrameBeforeTheFirstOneOfTheFile) {
+    engine.setFrameGrabberAttached(true);
+    EXPECT_FALSE(engine.currentFrame().has_value());
+    render("colours.mkv");
+    ASSERT_TRUE(engine.currentFrame().has_value());
+    engine.clearGraph();
+    EXPECT_TRUE(engine.isFrameGrabberAttached()) << "clearing keeps the grabber";
+    EXPECT_FALSE(engine.currentFrame().has_value()) << "but not the last file's frame";
+}
+
+TEST_F(EnginePictureTest, TheGrabberEndsWithTheGraphAndNeedsAnActiveNormalGraph) {
+    engine.setFrameGrabberAttached(true);
+    engine.setActive(false);
+    EXPECT_FALSE(engine.isFrameGrabberAttached());
+    engine.setFrameGrabberAttached(true);
+    EXPECT_FALSE(engine.isFrameGrabberAttached()) << "refused while inactive";
+    engine.setActive(true);
+    EXPECT_FALSE(engine.isFrameGrabberAttached()) << "a new graph starts without it";
+}
+
+TEST_F(EnginePictureTest, DetachedAgainTheVideoPlaysWithoutIt) {
+    engine.setFrameGrabberAttached(true);
+    engine.setFrameGrabberAttached(false);
+    EXPECT_FALSE(engine.isFrameGrabberAttached());
+    render("colours.mkv");
+    EXPECT_FALSE(engine.currentFrame().has_value());
+    EXPECT_EQ(window.frame().image.size(), QSize(580, 387));
+}
+
+TEST(EngineGrabberWithoutWindowTest, TheGrabberWorksWithoutAVideoWindow) {
+    MediaEngine engine;
+    engine.setActive(true);
+    engine.setFrameGrabberAttached(true);
+    engine.renderFile(fixture("colours.mkv"));
+    const std::optional<QImage> frame = engine.currentFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->size(), QSize(720, 480));
+    EXPECT_TRUE(test::hasTheQuadrantColours(*frame));
 }
 
 } // namespace
