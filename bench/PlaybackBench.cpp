@@ -154,48 +154,58 @@ std::string vlcZoom(const Clip& clip) {
     return text;
 }
 
+ChildSpec runs(std::vector<std::string> command) {
+    ChildSpec spec;
+    spec.command = std::move(command);
+    return spec;
+}
+
+// A player whose first picture is looked for on the screen.
+ChildSpec shows(std::vector<std::string> command) {
+    ChildSpec spec = runs(std::move(command));
+    spec.watchScreen = true;
+    return spec;
+}
+
 std::vector<Contender> contenders(const std::string& self, const std::string& program,
                                   const std::string& dataHome) {
     std::vector<Contender> list;
     list.push_back({"namido3", false, true, false, [program, dataHome](const Clip& clip) {
-                        return ChildSpec{.command = {program, clip.path},
-                                         .environment = {"XDG_DATA_HOME=" + dataHome},
-                                         .watchScreen = true,
-                                         .endAfterPictureSeconds = clip.seconds + kProgramTail};
+                        ChildSpec spec = shows({program, clip.path});
+                        spec.environment = {"XDG_DATA_HOME=" + dataHome};
+                        spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
+                        return spec;
                     }});
     list.push_back({"namido3 engine only", false, false, true, [self](const Clip& clip) {
-                        return ChildSpec{.command = {self, "--play", clip.path}};
+                        return runs({self, "--play", clip.path});
                     }});
     if (installed("gst-play-1.0"))
-        list.push_back({"gst-play-1.0", true, true, false, [](const Clip& clip) {
-                            const std::string sink =
-                                "--videosink=videoscale ! " + areaCaps() + " ! ximagesink";
-                            return ChildSpec{.command = {"gst-play-1.0", "--no-interactive", "-q",
-                                                         sink, clip.path},
-                                             .watchScreen = true};
-                        }});
-    if (installed("mpv"))
         list.push_back(
-            {"mpv", true, true, false, [](const Clip& clip) {
-                 const std::string geometry =
-                     "--geometry=" + std::to_string(kAreaWidth) + "x" + std::to_string(kAreaHeight);
-                 return ChildSpec{.command = {"mpv", "--no-config", "--really-quiet", "--vo=x11",
-                                              "--ao=null", geometry, clip.path},
-                                  .watchScreen = true};
+            {"gst-play-1.0", true, true, false, [](const Clip& clip) {
+                 const std::string sink =
+                     "--videosink=videoscale ! " + areaCaps() + " ! ximagesink";
+                 return shows({"gst-play-1.0", "--no-interactive", "-q", sink, clip.path});
              }});
+    if (installed("mpv"))
+        list.push_back({"mpv", true, true, false, [](const Clip& clip) {
+                            const std::string geometry =
+                                "--geometry=" + std::to_string(kAreaWidth) + "x" +
+                                std::to_string(kAreaHeight);
+                            return shows({"mpv", "--no-config", "--really-quiet", "--vo=x11",
+                                          "--ao=null", geometry, clip.path});
+                        }});
     if (installed("cvlc"))
         list.push_back({"vlc", true, true, false, [](const Clip& clip) {
-                            return ChildSpec{.command = {"cvlc", "--quiet", "--play-and-exit",
-                                                         "--no-video-title-show", "--vout=xcb_x11",
-                                                         "--aout=dummy", "--no-autoscale",
-                                                         vlcZoom(clip), clip.path},
-                                             .asNobody = true,
-                                             .watchScreen = true};
+                            ChildSpec spec =
+                                shows({"cvlc", "--quiet", "--play-and-exit",
+                                       "--no-video-title-show", "--vout=xcb_x11", "--aout=dummy",
+                                       "--no-autoscale", vlcZoom(clip), clip.path});
+                            spec.asNobody = true;
+                            return spec;
                         }});
     list.push_back({"decode only", false, false, false, [](const Clip& clip) {
-                        return ChildSpec{.command = {"gst-launch-1.0", "-q", "filesrc",
-                                                     "location=" + clip.path, "!", "decodebin", "!",
-                                                     "fakesink", "sync=false"}};
+                        return runs({"gst-launch-1.0", "-q", "filesrc", "location=" + clip.path,
+                                     "!", "decodebin", "!", "fakesink", "sync=false"});
                     }});
     return list;
 }
