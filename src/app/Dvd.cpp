@@ -1,28 +1,170 @@
-// DVD-Video playback and navigation.
+// DVD-Video playback and navigation: opening a volume, the navigator's events,
+// the seek bar's waiting seek and the commands.
 
+#include "app/DvdTime.h"
+#include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
+#include "app/SeekBar.h"
+#include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+
+#include <QAction>
+#include <QMouseEvent>
+#include <QScopeGuard>
 
 namespace namido {
 
-bool TNamido1Form::DvdControlAvailable() const {
-    return false;
+using media::DvdTimecode;
+using media::GraphMode;
+
+int DvdSeconds(const DvdTimecode& time) {
+    return time.hours * 3600 + time.minutes * 60 + time.seconds;
 }
 
-void TNamido1Form::DvdPause() {}
+DvdTimecode DvdTimecodeOf(int seconds) {
+    DvdTimecode time;
+    time.hours = quint8(seconds / 3600);
+    time.minutes = quint8(seconds % 3600 / 60);
+    time.seconds = quint8(seconds % 60);
+    return time;
+}
 
-void TNamido1Form::DvdPlayForwards(double) {}
+bool TNamido1Form::DvdControlAvailable() const {
+    return FilterGraph1->isActive() && FilterGraph1->mode() == GraphMode::Dvd &&
+           FilterGraph1->dvdAvailable();
+}
 
-void TNamido1Form::OpenDvd(const QString&) {}
+void TNamido1Form::DvdPause() {
+    if (DvdControlAvailable())
+        FilterGraph1->dvdPause();
+}
+
+void TNamido1Form::DvdPlayForwards(double speed) {
+    if (DvdControlAvailable())
+        FilterGraph1->dvdPlayForwards(speed);
+}
+
+// Every failure, from a missing disc to a volume that is no DVD, ends with the
+// window empty again and nothing said.
+void TNamido1Form::OpenDvd(const QString& path) {
+    try {
+        if (FilterGraph1->isActive())
+            CloseMedia();
+        ApplyPriority();
+        FCurrentFile = path;
+        FilterGraph1->setMode(GraphMode::Dvd);
+        BeginOpening();
+        // The display is refreshed at the end: a menu sends no time event.
+        const auto finish = qScopeGuard([this] { EndOpening(); });
+        FilterGraph1->renderDvd(path);
+        ResetRenderedGraph(); // the bar is enabled by the first time event of a title
+        ApplyTopMost(ActionTopMost1->isChecked());
+        BringToFront({});
+        FilterGraph1->run();
+        FOpening = false;
+        if (!DvdControlAvailable()) {
+            CloseMedia();
+            return;
+        }
+        AddToHistory(path);
+        SaveSettings();
+    } catch (...) {
+        CloseMedia();
+    }
+}
+
+void TNamido1Form::ResumeDvdTime() {
+    if (DvdControlAvailable()) {
+        FilterGraph1->dvdPause();
+        FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(FDvdTime));
+        if (TsumamiRate1->Position() != 50)
+            FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
+    }
+    FDvdSeekPending = false;
+}
+
+void TNamido1Form::FilterGraph1DVDTitleChange(unsigned title) {
+    FDvdTitle = title;
+    TsumamiRate1Change();
+    UpdateTimeDisplay();
+}
+
+void TNamido1Form::FilterGraph1DVDChapterStart(unsigned chapter) {
+    FDvdChapter = chapter;
+    TsumamiRate1Change();
+    UpdateTimeDisplay();
+}
+
+void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
+    if (FDvdSeekPending) {
+        ResumeDvdTime();
+        return;
+    }
+    FDvdTime = DvdSeconds(time);
+    if (DvdControlAvailable()) {
+        if (const auto length = FilterGraph1->dvdTotalTitleTime())
+            FDvdTitleLength = DvdSeconds(*length);
+        if (const auto chapters = FilterGraph1->dvdNumberOfChapters(FDvdTitle))
+            FDvdChapterCount = *chapters;
+    }
+    // The bar follows the time without asking for a seek; the maximum first,
+    // so that the position is not clipped by the previous title's length.
+    disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    DSTrackBar1->setMaximum(FDvdTitleLength);
+    DSTrackBar1->setValue(FDvdTime);
+    DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
+    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    UpdateTimeDisplay();
+}
+
+void TNamido1Form::FilterGraph1DVDDiscEjected() {
+    CloseMedia();
+}
+
+void TNamido1Form::FilterGraph1DVDDiscInserted() {
+    OpenDvd(QString());
+}
+
+void TNamido1Form::FilterGraph1DVDErrorUnexpected() {
+    CloseMedia();
+}
 
 void TNamido1Form::ActionDVDPlay1Execute() {
     OpenDvd(QString());
 }
 
-void TNamido1Form::ActionDVDMenu1Execute() {}
+void TNamido1Form::ActionDVDMenu1Execute() {
+    if (DvdControlAvailable())
+        FilterGraph1->dvdShowRootMenu();
+}
 
-void TNamido1Form::ActionDVDNext1Execute() {}
+void TNamido1Form::ActionDVDNext1Execute() {
+    if (DvdControlAvailable())
+        FilterGraph1->dvdNextChapter();
+}
 
-void TNamido1Form::ActionDVDPrev1Execute() {}
+void TNamido1Form::ActionDVDPrev1Execute() {
+    if (DvdControlAvailable())
+        FilterGraph1->dvdPreviousChapter();
+}
+
+// The menu button under the pointer, in the picture's own pixels; the event
+// may come from the video area or from the main window around it.
+std::optional<QPointF> TNamido1Form::DvdPointerPoint(const QMouseEvent* event) const {
+    if (!DvdControlAvailable())
+        return std::nullopt;
+    return VideoWindow->framePoint(VideoWindow->mapFromGlobal(event->globalPosition()).toPoint());
+}
+
+void TNamido1Form::DvdSelectAtPointer(const QMouseEvent* event) {
+    if (const auto point = DvdPointerPoint(event))
+        FilterGraph1->dvdSelectAt(*point);
+}
+
+void TNamido1Form::DvdActivateAtPointer(const QMouseEvent* event) {
+    if (const auto point = DvdPointerPoint(event))
+        FilterGraph1->dvdActivateAt(*point);
+}
 
 } // namespace namido

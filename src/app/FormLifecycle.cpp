@@ -74,10 +74,12 @@ void TNamido1Form::WireEngine() {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
     connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
+    WireDvdEvents();
 
     DSTrackBar1->setSource({
         [this](qint64& durationMs, qint64& currentMs) {
-            if (!FilterGraph1->isActive())
+            // A DVD's time events move the bar, in seconds.
+            if (!FilterGraph1->isActive() || FilterGraph1->mode() == media::GraphMode::Dvd)
                 return false;
             durationMs = FilterGraph1->duration() / 10000;
             currentMs = FilterGraph1->currentPosition() / 10000;
@@ -88,6 +90,27 @@ void TNamido1Form::WireEngine() {
     });
     connect(DSTrackBar1, &SeekBar::OnTimer, this, &TNamido1Form::DSTrackBar1Timer);
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+}
+
+// DVD failures are silent: the handlers only close the medium.
+void TNamido1Form::WireDvdEvents() {
+    using media::MediaEngine;
+    connect(FilterGraph1, &MediaEngine::dvdTitleChange, this, [this](unsigned title) {
+        RunGuarded([=, this] { FilterGraph1DVDTitleChange(title); });
+    });
+    connect(FilterGraph1, &MediaEngine::dvdChapterStart, this, [this](unsigned chapter) {
+        RunGuarded([=, this] { FilterGraph1DVDChapterStart(chapter); });
+    });
+    connect(FilterGraph1, &MediaEngine::dvdCurrentTime, this,
+            [this](const media::DvdTimecode& time) {
+                RunGuarded([=, this] { FilterGraph1DVDCurrentHMSFTime(time); });
+            });
+    connect(FilterGraph1, &MediaEngine::dvdDiscEjected, this,
+            [this] { RunGuarded([this] { FilterGraph1DVDDiscEjected(); }); });
+    connect(FilterGraph1, &MediaEngine::dvdDiscInserted, this,
+            [this] { RunGuarded([this] { FilterGraph1DVDDiscInserted(); }); });
+    connect(FilterGraph1, &MediaEngine::dvdErrorUnexpected, this,
+            [this] { RunGuarded([this] { FilterGraph1DVDErrorUnexpected(); }); });
 }
 
 // Mouse and keys of the video area, the seek bar, the control panel and its cover.

@@ -11,11 +11,13 @@
 // delivered there.
 
 #include <QImage>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QDragEnterEvent;
@@ -35,6 +37,7 @@ namespace namido {
 namespace media {
 class MediaEngine;
 class VideoWindow;
+struct DvdTimecode;
 } // namespace media
 
 class BevelPanel;
@@ -146,6 +149,7 @@ private:
     QString AppShowHint() const;
     void ShowDisplayHint(const QPoint& globalPos);
     void WireEngine();
+    void WireDvdEvents();
     void WireInput();
 
     // FormLayout.cpp
@@ -166,6 +170,9 @@ private:
     void OpenTimer1Timer();
     void OpenMedia(const QString& path);
     void CloseMedia();
+    void BeginOpening(); // FInOpenMedia set until EndOpening
+    void EndOpening();
+    void ResetRenderedGraph();
     void LaunchInstance(const QString& path);
     void WMDropFiles(const QStringList& paths);
     void SpeedButtonOpen1Click();
@@ -250,6 +257,16 @@ private:
     void DvdPause(); // freezes DVD playback before a seek; failures are ignored
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
+    void ResumeDvdTime();
+    void FilterGraph1DVDTitleChange(unsigned title);
+    void FilterGraph1DVDChapterStart(unsigned chapter);
+    void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);
+    void FilterGraph1DVDDiscEjected();
+    void FilterGraph1DVDDiscInserted();
+    void FilterGraph1DVDErrorUnexpected();
+    std::optional<QPointF> DvdPointerPoint(const QMouseEvent* event) const;
+    void DvdSelectAtPointer(const QMouseEvent* event);
+    void DvdActivateAtPointer(const QMouseEvent* event);
     void ActionDVDPlay1Execute();
     void ActionDVDMenu1Execute();
     void ActionDVDNext1Execute();

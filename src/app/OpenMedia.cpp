@@ -81,25 +81,11 @@ void TNamido1Form::OpenMedia(const QString& path) {
         OpenDvd(path);
         return;
     }
-    FilterGraph1->setActive(true);
-    FOpening = true;
-    UpdateTimeDisplay();
+    BeginOpening();
     FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
-    QCoreApplication::processEvents();
-
-    FInOpenMedia = true;
-    const auto finish = qScopeGuard([this] {
-        FInOpenMedia = false;
-        FOpening = false;
-        UpdateTimeDisplay();
-    });
+    const auto finish = qScopeGuard([this] { EndOpening(); });
     FilterGraph1->renderFile(FCurrentFile);
-    FilterGraph1->stop();
-    FilterGraph1->restoreColorDefaults();
-    FilterGraph1->setRate(1.0);
-    FilterGraph1->setVolume(TsumamiVol1->Position() * 100);
-    ResetAdjustments();
-    DSTrackBar1->setValue(0);
+    ResetRenderedGraph();
     DSTrackBar1->setEnabled(true);
     AddToHistory(FCurrentFile);
     SaveSettings();
@@ -111,6 +97,32 @@ void TNamido1Form::OpenMedia(const QString& path) {
     raise();
     activateWindow();
     ActionPlay1->trigger();
+}
+
+// The engine gets a graph and the display says so, repainted at once.
+void TNamido1Form::BeginOpening() {
+    FilterGraph1->setActive(true);
+    FOpening = true;
+    UpdateTimeDisplay();
+    QCoreApplication::processEvents();
+    FInOpenMedia = true;
+}
+
+void TNamido1Form::EndOpening() {
+    FInOpenMedia = false;
+    FOpening = false;
+    UpdateTimeDisplay();
+}
+
+// A rendered graph stopped, with default picture values and rate, the volume
+// knob's volume, the knobs following the engine and the seek bar at the start.
+void TNamido1Form::ResetRenderedGraph() {
+    FilterGraph1->stop();
+    FilterGraph1->restoreColorDefaults();
+    FilterGraph1->setRate(1.0);
+    FilterGraph1->setVolume(TsumamiVol1->Position() * 100);
+    ResetAdjustments();
+    DSTrackBar1->setValue(0);
 }
 
 void TNamido1Form::CloseMedia() {

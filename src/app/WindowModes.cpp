@@ -199,13 +199,16 @@ void TNamido1Form::ActionESC1Execute() {
 }
 
 void TNamido1Form::VideoWindowMouseDown(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        DvdActivateAtPointer(event);
     if (event->button() == Qt::MiddleButton)
         ActionControl1->trigger();
 }
 
-void TNamido1Form::VideoWindowMouseMove(QMouseEvent*) {
+void TNamido1Form::VideoWindowMouseMove(QMouseEvent* event) {
     HidePanel1->setVisible(!PanelAll1->isHidden() && FilterGraph1->isActive());
     ShowPointer();
+    DvdSelectAtPointer(event);
 }
 
 // The pointer hides after a while without movement over the video.

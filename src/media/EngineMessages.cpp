@@ -55,6 +55,10 @@ void MediaEngine::Private::onError(GstMessage* message) {
         waiter->finish();
         return;
     }
+    if (mode == GraphMode::Dvd) {
+        onDvdError(message);
+        return;
+    }
     emit q->playbackError(failure.message());
 }
 

@@ -6,6 +6,7 @@
 #include "media/Adjustments.h"
 #include "media/GraphBuilder.h"
 #include "media/MediaEngine.h"
+#include "media/OpticalDrives.h"
 #include "media/UiBridge.h"
 #include "media/VideoWindow.h"
 
@@ -68,6 +69,17 @@ struct MediaEngine::Private {
     int volume = kMaxVolume;
     ColorValues color;
 
+    // DVD mode: what the navigator reported last, polled by dvdClock; the
+    // disc monitor lives while a DVD graph does.
+    struct DvdPlace {
+        unsigned title = 0;
+        unsigned chapter = 0;
+    };
+    DvdPlace dvdPlace;
+    QString dvdDevice; // the drive played, empty for a folder or an image
+    QTimer dvdClock;
+    std::unique_ptr<DiscMonitor> discMonitor;
+
     // Re-prerolls a paused picture after a change that only new frames show
     // (the area's size, the colour balance).
     QTimer frameRefresh;
@@ -78,6 +90,9 @@ struct MediaEngine::Private {
     bool isActive() const { return graph.playbin != nullptr; }
 
     void createGraph(bool withFrameGrabber);
+    // Sets the URI and waits for the preroll; throws EngineError.
+    void render(const char* uri);
+    void throwRenderFailure(const Waiter& waiter, bool timedOut);
     void releaseGraph();
     void emptyGraph();
     void interruptWaiter();
@@ -95,6 +110,19 @@ struct MediaEngine::Private {
     void changeState(GstState state);
     GstState targetState() const;
     void completePauseLater();
+
+    // DVD navigator.
+    bool dvdRendered() const { return rendered && mode == GraphMode::Dvd; }
+    std::optional<gint64> dvdQuery(GstFormat format, bool duration) const;
+    unsigned dvdTitleNow() const; // 0 in a menu or when unknown
+    bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
+    bool dvdSeek(double rate, GstFormat format, gint64 position);
+    void stepChapter(int step);
+    void sendNavigation(GstStructure* event);
+    void pollDvd();
+    void onDvdError(GstMessage* message);
+    void watchDiscs();
+    void onDiscChange(const QString& device, DiscChange change);
 
     qint64 estimatedDuration() const;
     bool seek(double rate, qint64 position, std::optional<qint64> stop);

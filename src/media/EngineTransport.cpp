@@ -130,8 +130,10 @@ qint64 MediaEngine::stopPosition() const {
     return d->stopPosition ? *d->stopPosition : duration();
 }
 
+// In DVD mode the navigator's own commands move the position; the requests
+// made of any medium (a rewind, a rate, a repaint) would seek in a still menu.
 bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<qint64> stop) {
-    if (!rendered)
+    if (!rendered || mode == GraphMode::Dvd)
         return false;
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     const double playable = playableRate(seekRate);
@@ -151,6 +153,23 @@ void MediaEngine::setPositions(qint64 current, std::optional<qint64> stop) {
 
 double MediaEngine::rate() const {
     return d->rate;
+}
+
+// Asked of the video output, not remembered: a DVD's navigator starts a new
+// segment at each title and may do so at a chapter. (The audio output's
+// segment always has rate 1: scaletempo stretches the sound itself.)
+double MediaEngine::playbackRate() const {
+    if (!d->rendered)
+        return 1.0;
+    GstElement* sink = nullptr;
+    g_object_get(d->playbin(), "video-sink", &sink, nullptr);
+    const ElementPtr videoSink(sink);
+    GstQuery* query = gst_query_new_segment(GST_FORMAT_TIME);
+    double rate = d->segmentRate;
+    if (videoSink && gst_element_query(videoSink.get(), query))
+        gst_query_parse_segment(query, &rate, nullptr, nullptr, nullptr);
+    gst_query_unref(query);
+    return rate;
 }
 
 // A knob sets the rate on every mouse move, and each new rate is a flushing

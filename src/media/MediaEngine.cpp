@@ -16,6 +16,8 @@ constexpr int kPrerollTimeoutMs = 15000;
 constexpr int kRateChangeIntervalMs = 80;
 // How long a render waits for decodebin to recover from an error it dropped.
 constexpr int kCaughtErrorGraceMs = 2000;
+// The navigator's place is read this often while a DVD plays.
+constexpr int kDvdClockIntervalMs = 500;
 // Changes arriving together (a knob turned, a window dragged) are re-shown once.
 constexpr int kFrameRefreshDelayMs = 40;
 
@@ -30,6 +32,8 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     QObject::connect(&rateChange, &QTimer::timeout, q, [this] { applyRate(); });
     caughtErrorGrace.setSingleShot(true);
     caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
+    dvdClock.setInterval(kDvdClockIntervalMs);
+    QObject::connect(&dvdClock, &QTimer::timeout, q, [this] { pollDvd(); });
     QObject::connect(&caughtErrorGrace, &QTimer::timeout, q, [this] { onCaughtErrorGraceOver(); });
 }
 
@@ -106,6 +110,8 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     applyVolume();
+    if (mode == GraphMode::Dvd)
+        watchDiscs();
 }
 
 void MediaEngine::Private::releaseGraph() {
@@ -114,6 +120,7 @@ void MediaEngine::Private::releaseGraph() {
     emptyGraph();
     // Streaming threads are gone (NULL state): the bridge and sink may go.
     bridge.reset();
+    discMonitor.reset();
     graph.frames.reset();
     graph.grabber.reset();
     graph.playbin.reset();
@@ -141,6 +148,9 @@ void MediaEngine::Private::emptyGraph() {
     videoSize = QSize();
     caughtError.reset();
     caughtErrorGrace.stop();
+    dvdClock.stop();
+    dvdPlace = {};
+    dvdDevice.clear();
 }
 
 void MediaEngine::Private::interruptWaiter() {
@@ -160,21 +170,25 @@ void MediaEngine::renderFile(const QString& path) {
     if (!uri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
-    g_object_set(d->playbin(), "uri", uri.get(), nullptr);
-    if (d->graph.frames)
-        d->graph.frames->followWindowSize(); // a hidden window gets no resize events
+    d->render(uri.get());
+}
+
+void MediaEngine::Private::render(const char* uri) {
+    g_object_set(playbin(), "uri", uri, nullptr);
+    if (graph.frames)
+        graph.frames->followWindowSize(); // a hidden window gets no resize events
 
     // Wait for the preroll in a nested loop that takes no user input, so that
     // the window goes on repainting and an open cannot hang it.
-    const QPointer<MediaEngine> alive(this);
+    const QPointer<MediaEngine> alive(q);
     QEventLoop loop;
     Waiter waiter;
     waiter.loop = &loop;
-    d->waiter = &waiter;
+    this->waiter = &waiter;
     bool timedOut = false;
-    const GstStateChangeReturn ret = gst_element_set_state(d->playbin(), GST_STATE_PAUSED);
+    const GstStateChangeReturn ret = gst_element_set_state(playbin(), GST_STATE_PAUSED);
     if (ret == GST_STATE_CHANGE_FAILURE) {
-        d->bridge->deliverQueued(); // the element's error message
+        bridge->deliverQueued(); // the element's error message
     } else if (ret == GST_STATE_CHANGE_ASYNC) {
         QTimer::singleShot(kPrerollTimeoutMs, &loop, [&] {
             timedOut = true;
@@ -186,25 +200,28 @@ void MediaEngine::renderFile(const QString& path) {
     }
     if (!alive || waiter.interrupted)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
-    d->waiter = nullptr;
-    d->caughtErrorGrace.stop();
-    d->caughtError.reset();
+    this->waiter = nullptr;
+    caughtErrorGrace.stop();
+    caughtError.reset();
+    if (!waiter.prerolled || waiter.error)
+        throwRenderFailure(waiter, timedOut);
 
-    if (!waiter.prerolled || waiter.error) {
-        d->emptyGraph();
-        if (waiter.error)
-            throw *waiter.error;
-        if (timedOut)
-            throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kPrerollTimeout);
-        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE,
-                            errorCode(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE));
-    }
     // A freshly built graph is stopped (prerolled, first frame shown).
-    d->rendered = true;
-    d->stopped = true;
-    d->applyVolume();
-    d->applyRate();
-    d->applyColor();
+    rendered = true;
+    stopped = true;
+    applyVolume();
+    applyRate();
+    applyColor();
+}
+
+void MediaEngine::Private::throwRenderFailure(const Waiter& waiter, bool timedOut) {
+    emptyGraph();
+    if (waiter.error)
+        throw *waiter.error;
+    if (timedOut)
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kPrerollTimeout);
+    throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE,
+                        errorCode(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE));
 }
 
 } // namespace namido::media

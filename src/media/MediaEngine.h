@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,14 @@ struct ContentInfo {
     std::optional<QString> description;
 };
 
+// A DVD time code: plain counts, not BCD.
+struct DvdTimecode {
+    quint8 hours = 0;
+    quint8 minutes = 0;
+    quint8 seconds = 0;
+    quint8 frames = 0;
+};
+
 // Positions and durations are in 100-ns units, as GStreamer's nanoseconds / 100.
 class MediaEngine : public QObject {
     Q_OBJECT
@@ -67,6 +76,13 @@ public:
     // stored volume and rate and the colour values are applied to it.
     void renderFile(const QString& path);
 
+    // DVD mode (set before activating): builds the graph for a DVD volume and
+    // waits for its preroll like renderFile. The path is a VIDEO_TS.IFO file,
+    // the VIDEO_TS folder, the folder holding it or a disc image; an empty path
+    // plays the disc in the default drive (defaultDvdDevice()). Any failure
+    // (no disc, not a DVD, an unreadable volume) throws EngineError.
+    void renderDvd(const QString& path);
+
     GraphState state() const;
     void run();
     void pause();
@@ -80,6 +96,8 @@ public:
     void setPositions(qint64 current, std::optional<qint64> stop);
 
     double rate() const; // the last value written
+    // The rate the pipeline plays at now (its segment's); 1.0 without a medium.
+    double playbackRate() const;
     void setRate(double rate);
     int volume() const; // linear 0..10000, the last value written
     void setVolume(int volume);
@@ -108,6 +126,28 @@ public:
     // nullopt without a grabber, before the first frame or without video.
     std::optional<QImage> currentFrame() const;
 
+    // --- The DVD navigator ---------------------------------------------------
+    // Reachable while the engine is active in DVD mode with a volume rendered.
+    // Every command returns at once; one the navigator cannot take now is
+    // ignored. While a still menu shows (title 0) nothing but the menu commands
+    // and the pointer reaches it: a seek there would wedge the pipeline.
+    bool dvdAvailable() const;
+    void dvdShowRootMenu();
+    void dvdNextChapter();
+    void dvdPreviousChapter();
+    void dvdPause();
+    // Jumps to a time of the current title and plays on.
+    void dvdPlayAtTime(unsigned title, const DvdTimecode& time);
+    void dvdPlayForwards(double speed);
+    // The pointer over the picture, in pixels of the frame shown (see
+    // VideoWindow::framePoint): highlights the menu button under it, or
+    // activates it.
+    void dvdSelectAt(const QPointF& framePoint);
+    void dvdActivateAt(const QPointF& framePoint);
+    // Of the title playing now; nothing in a menu.
+    std::optional<DvdTimecode> dvdTotalTitleTime() const;
+    std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
+
     // The elements of the pipeline, recursively, in iteration order, each by its
     // factory's long name.
     QStringList filterNames() const;
@@ -130,7 +170,17 @@ signals:
     void graphComplete();                         // every stream has ended
     void graphPaused();                           // a pause request has completed
     void videoSizeChanged(int width, int height); // native size of the video
-    void playbackError(const QString& message);   // an error after the render
+    void playbackError(const QString& message);   // an error after the render (file mode)
+
+    // DVD mode: the title or chapter playing has changed (title 0 is a menu);
+    // the time in the title, about twice a second while a title plays (also
+    // while paused); the disc left or entered a drive; the navigator failed.
+    void dvdTitleChange(unsigned title);
+    void dvdChapterStart(unsigned chapter);
+    void dvdCurrentTime(const namido::media::DvdTimecode& time);
+    void dvdDiscEjected();
+    void dvdDiscInserted();
+    void dvdErrorUnexpected();
 
 private:
     struct Private;

@@ -76,6 +76,16 @@ QRect VideoWindow::letterBox(const QSize& area, const QSizeF& displaySize) {
     return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
 }
 
+std::optional<QPointF> VideoWindow::framePoint(const QPoint& widgetPoint) const {
+    const QRect picture = pictureRect();
+    if (!picture.contains(widgetPoint))
+        return std::nullopt;
+    const QSize frame = frame_.image.size();
+    const qreal x = widgetPoint.x() - picture.x();
+    const qreal y = widgetPoint.y() - picture.y();
+    return QPointF(x * frame.width() / picture.width(), y * frame.height() / picture.height());
+}
+
 QRect VideoWindow::pictureRect() const {
     if (!hasFrame())
         return {};

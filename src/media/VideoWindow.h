@@ -11,6 +11,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace namido::media {
 
 class VideoWindow : public QWidget {
@@ -33,6 +35,9 @@ public:
     qint64 frameTimestamp() const;
     // Where the frame is painted now, in widget coordinates; empty without one.
     QRect pictureRect() const;
+    // The pixel of the frame shown under a point of the widget; nothing outside
+    // the picture or without a frame.
+    std::optional<QPointF> framePoint(const QPoint& widgetPoint) const;
     // Frames shown since construction (each showFrame counts once).
     quint64 framesShown() const;
 

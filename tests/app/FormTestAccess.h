@@ -51,6 +51,13 @@ public:
     QString openDialogFilter() const { return f.OpenDialogFilter(); }
     const QImage& idleBitmap() const { return f.FIdleBitmap; }
 
+    unsigned dvdTitle() const { return f.FDvdTitle; }
+    unsigned dvdChapter() const { return f.FDvdChapter; }
+    int dvdTime() const { return f.FDvdTime; }
+    bool dvdSeekPending() const { return f.FDvdSeekPending; }
+    void openDvd(const QString& path) { f.OpenDvd(path); }
+    void rateKnobChange() { f.TsumamiRate1Change(); }
+
 private:
     TNamido1Form& f;
 };

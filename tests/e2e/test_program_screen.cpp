@@ -219,4 +219,28 @@ TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHold
     EXPECT_TRUE(process.waitForFinished(kBound));
 }
 
+bool IsDvdMenuGrey(QRgb c) {
+    return std::abs(qRed(c) - 0x80) < 24 && std::abs(qGreen(c) - 0x80) < 24 &&
+           std::abs(qBlue(c) - 0x80) < 24;
+}
+
+// The generated DVD (scripts/make-dvd-fixture): its grey still menu, then a
+// click on the right-hand button plays title 2, whose first chapter is yellow.
+TEST_F(ProgramTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
+    process.start(program, {namido::test::fixture("dvd/VIDEO_TS/VIDEO_TS.IFO")});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return CountPixels(VideoArea(), IsDvdMenuGrey) > 580 * 391 / 3; }, kBound));
+    // The 4:3 picture is letter-boxed in the 580x391 video area: 521 pixels
+    // wide from x = 29; the button's centre is at (520, 340) of 720x480.
+    const QString x = QString::number(29 + 520 * 521 / 720);
+    const QString y = QString::number(340 * 391 / 480);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            Xdo({"mousemove", "--sync", x, y, "click", "1"});
+            return QTest::qWaitFor(
+                [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 3; }, 2000);
+        },
+        kBound));
+}
+
 } // namespace

@@ -1,0 +1,251 @@
+// DVD mode: playbin on a dvd:// location (rsndvdbin, with dvdspu for the menu
+// highlights), the navigator's commands and its events.
+//
+// What rsndvdbin in GStreamer 1.22 does, and what this file relies on:
+// - position and duration in the "title" format give the current title (0 in
+//   a menu) and the number of titles; in "chapter" the current chapter (from
+//   1) and the chapters of the title; in TIME the time in the title and its
+//   length. Title and chapter run about a second ahead of the picture.
+// - a seek while a still menu shows never returns or wedges the pipeline, so
+//   every seek first asks for the title and none is made in a menu; there only
+//   navigation events go to the source.
+// - navigation events go to playbin's GstNavigation only, which hands them to
+//   the video output once: sent to the whole pipeline they reach the source
+//   twice. The scaler on the way maps the frame's pixels to the DVD's.
+// - the rate is a flushing seek from the current time.
+// - there is no time event of its own: the time, title and chapter are polled.
+#include "media/EngineErrors.h"
+#include "media/EnginePrivate.h"
+
+#include <gst/video/navigation.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace namido::media {
+
+namespace {
+
+// Registered here: looked up by nick they do not exist before rsndvdbin has
+// started, and registering an existing nick returns the same format.
+GstFormat titleFormat() {
+    static const GstFormat format = gst_format_register("title", "DVD title");
+    return format;
+}
+
+GstFormat chapterFormat() {
+    static const GstFormat format = gst_format_register("chapter", "DVD chapter");
+    return format;
+}
+
+// rsndvdbin takes a VIDEO_TS folder, the folder holding it, a disc image or a
+// device; an IFO file stands for its folder.
+QString dvdLocation(const QString& path) {
+    if (path.isEmpty())
+        return defaultDvdDevice();
+    const QFileInfo info(path);
+    if (info.isFile() && info.suffix().compare(QLatin1String("IFO"), Qt::CaseInsensitive) == 0)
+        return info.absolutePath();
+    return info.absoluteFilePath();
+}
+
+DvdTimecode timecodeOf(gint64 ns) {
+    constexpr int kFramesPerSecond = 30;
+    const gint64 seconds = std::clamp<gint64>(ns / GST_SECOND, 0, 255 * 3600);
+    DvdTimecode time;
+    time.hours = quint8(seconds / 3600);
+    time.minutes = quint8(seconds % 3600 / 60);
+    time.seconds = quint8(seconds % 60);
+    time.frames = quint8(ns % GST_SECOND * kFramesPerSecond / GST_SECOND);
+    return time;
+}
+
+} // namespace
+
+void MediaEngine::renderDvd(const QString& path) {
+    if (!d->isActive() || d->mode != GraphMode::Dvd)
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
+    d->emptyGraph();
+    const QString location = dvdLocation(path);
+    const GCharPtr fileUri(gst_filename_to_uri(QFile::encodeName(location).constData(), nullptr));
+    if (!fileUri)
+        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
+                            errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
+    // file:///location becomes dvd:///location.
+    const QByteArray uri = "dvd" + QByteArray(fileUri.get()).mid(int(qstrlen("file")));
+    d->render(uri.constData());
+    d->dvdDevice = path.isEmpty() ? location : QString();
+    d->dvdClock.start();
+}
+
+bool MediaEngine::dvdAvailable() const {
+    return d->dvdRendered();
+}
+
+std::optional<gint64> MediaEngine::Private::dvdQuery(GstFormat format, bool duration) const {
+    gint64 value = -1;
+    const bool answered = duration ? gst_element_query_duration(playbin(), format, &value)
+                                   : gst_element_query_position(playbin(), format, &value);
+    if (!answered || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+unsigned MediaEngine::Private::dvdTitleNow() const {
+    return unsigned(dvdQuery(titleFormat(), false).value_or(0));
+}
+
+bool MediaEngine::Private::dvdSeek(double seekRate, GstFormat format, gint64 position) {
+    if (!dvdInTitle())
+        return false;
+    const double playable = playableRate(seekRate);
+    if (!gst_element_seek(playbin(), playable, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+                          position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        return false;
+    segmentRate = playable;
+    return true;
+}
+
+void MediaEngine::dvdShowRootMenu() {
+    if (d->dvdRendered())
+        gst_navigation_send_command(GST_NAVIGATION(d->playbin()),
+                                    GST_NAVIGATION_COMMAND_DVD_ROOT_MENU);
+}
+
+void MediaEngine::dvdNextChapter() {
+    d->stepChapter(+1);
+}
+
+void MediaEngine::dvdPreviousChapter() {
+    d->stepChapter(-1);
+}
+
+// A step beyond the first or the last chapter of the title is refused.
+void MediaEngine::Private::stepChapter(int step) {
+    if (!dvdInTitle())
+        return;
+    const std::optional<gint64> chapter = dvdQuery(chapterFormat(), false);
+    const std::optional<gint64> count = dvdQuery(chapterFormat(), true);
+    if (!chapter || !count)
+        return;
+    const gint64 target = *chapter + step;
+    if (target >= 1 && target <= *count)
+        dvdSeek(segmentRate, chapterFormat(), target);
+}
+
+void MediaEngine::dvdPause() {
+    if (!d->dvdInTitle())
+        return;
+    gst_element_set_state(d->playbin(), GST_STATE_PAUSED);
+    d->stopped = false;
+}
+
+void MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
+    if (!d->dvdInTitle() || title != d->dvdTitleNow())
+        return;
+    const gint64 seconds = time.hours * 3600 + time.minutes * 60 + time.seconds;
+    if (!d->dvdSeek(1.0, GST_FORMAT_TIME, seconds * GST_SECOND))
+        return;
+    gst_element_set_state(d->playbin(), GST_STATE_PLAYING);
+    d->stopped = false;
+}
+
+void MediaEngine::dvdPlayForwards(double speed) {
+    // Not again when the pipeline already plays at that speed (the video
+    // output's segment may lag behind a seek just made: then once more).
+    const double playable = playableRate(speed);
+    if (!d->dvdInTitle() || (playable == d->segmentRate && playable == playbackRate()))
+        return;
+    if (const std::optional<gint64> ns = d->dvdQuery(GST_FORMAT_TIME, false))
+        d->dvdSeek(speed, GST_FORMAT_TIME, *ns);
+}
+
+void MediaEngine::dvdSelectAt(const QPointF& framePoint) {
+    if (d->dvdRendered())
+        gst_navigation_send_mouse_event(GST_NAVIGATION(d->playbin()), "mouse-move", 0,
+                                        framePoint.x(), framePoint.y());
+}
+
+void MediaEngine::dvdActivateAt(const QPointF& framePoint) {
+    if (!d->dvdRendered())
+        return;
+    auto* navigation = GST_NAVIGATION(d->playbin());
+    gst_navigation_send_mouse_event(navigation, "mouse-move", 0, framePoint.x(), framePoint.y());
+    gst_navigation_send_mouse_event(navigation, "mouse-button-release", 1, framePoint.x(),
+                                    framePoint.y());
+}
+
+std::optional<DvdTimecode> MediaEngine::dvdTotalTitleTime() const {
+    if (!d->dvdInTitle())
+        return std::nullopt;
+    const std::optional<gint64> ns = d->dvdQuery(GST_FORMAT_TIME, true);
+    return ns ? std::optional(timecodeOf(*ns)) : std::nullopt;
+}
+
+std::optional<unsigned> MediaEngine::dvdNumberOfChapters(unsigned title) const {
+    if (!d->dvdRendered() || title == 0 || title != d->dvdTitleNow())
+        return std::nullopt;
+    const std::optional<gint64> count = d->dvdQuery(chapterFormat(), true);
+    return count ? std::optional(unsigned(*count)) : std::nullopt;
+}
+
+// The navigator's events, twice a second: a title or chapter change, then the
+// time while a title plays or waits paused (not while stopped). A handler may
+// close the medium; nothing is read after that.
+void MediaEngine::Private::pollDvd() {
+    if (!dvdRendered())
+        return;
+    const unsigned title = dvdTitleNow();
+    if (title != dvdPlace.title) {
+        dvdPlace = {title, 0};
+        emit q->dvdTitleChange(title);
+        if (!dvdRendered())
+            return;
+    }
+    if (title == 0 || stopped)
+        return;
+    const auto chapter = unsigned(dvdQuery(chapterFormat(), false).value_or(0));
+    if (chapter != 0 && chapter != dvdPlace.chapter) {
+        dvdPlace.chapter = chapter;
+        emit q->dvdChapterStart(chapter);
+        if (!dvdRendered())
+            return;
+    }
+    if (const std::optional<gint64> ns = dvdQuery(GST_FORMAT_TIME, false))
+        emit q->dvdCurrentTime(timecodeOf(*ns));
+}
+
+// After the render every failure is the navigator's: one reading the disc
+// means the disc has gone, any other is unexpected.
+void MediaEngine::Private::onDvdError(GstMessage* message) {
+    GError* raw = nullptr;
+    gst_message_parse_error(message, &raw, nullptr);
+    const GErrorPtr error(raw);
+    const bool readFailed =
+        error->domain == GST_RESOURCE_ERROR &&
+        (error->code == GST_RESOURCE_ERROR_READ || error->code == GST_RESOURCE_ERROR_OPEN_READ);
+    if (readFailed)
+        emit q->dvdDiscEjected();
+    else
+        emit q->dvdErrorUnexpected();
+}
+
+void MediaEngine::Private::watchDiscs() {
+    discMonitor = std::make_unique<DiscMonitor>();
+    QObject::connect(
+        discMonitor.get(), &DiscMonitor::changed, q,
+        [this](const QString& node, DiscChange change) { onDiscChange(node, change); });
+}
+
+// A disc entering any drive is announced; one leaving only when it is the
+// disc playing (a folder or an image has no drive).
+void MediaEngine::Private::onDiscChange(const QString& node, DiscChange change) {
+    if (!isActive() || mode != GraphMode::Dvd)
+        return;
+    if (change == DiscChange::Inserted)
+        emit q->dvdDiscInserted();
+    else if (!dvdDevice.isEmpty() && node == dvdDevice)
+        emit q->dvdDiscEjected();
+}
+
+} // namespace namido::media

@@ -1,0 +1,237 @@
+// DVD-Video in the main window, on the generated volume (scripts/make-dvd-fixture):
+// a still root menu with two buttons, title 1 with 3 chapters and title 2 with
+// 4, each chapter 5 s of one flat colour with its numbers as white blocks.
+
+#include "FormFixture.h"
+
+#include "app/SeekBar.h"
+#include "controls/Tsumami.h"
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+#include "media/VideoWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace namido;
+using media::GraphMode;
+using media::GraphState;
+using test::fixture;
+
+namespace {
+
+// The picture of each chapter, as the fixture script paints it; the menu is grey.
+const QRgb kTitle1Chapter1 = 0xc00000;
+const QRgb kTitle2Chapter1 = 0xc0c000;
+const QRgb kTitle2Chapter2 = 0x00c0c0;
+const QRgb kTitle2Chapter3 = 0xc000c0;
+const QRgb kMenu = 0x808080;
+
+// The buttons' centres in the DVD's own pixels (720x480, not square).
+const QPointF kButton1(200, 340);
+const QPointF kButton2(520, 340);
+
+bool Near(QRgb a, QRgb b) {
+    constexpr int kTolerance = 40; // MPEG-2 and the colour conversions on the way
+    return std::abs(qRed(a) - qRed(b)) < kTolerance &&
+           std::abs(qGreen(a) - qGreen(b)) < kTolerance &&
+           std::abs(qBlue(a) - qBlue(b)) < kTolerance;
+}
+
+class FormDvdTest : public FormFixture {
+protected:
+    QString Display() const { return access->timeDisplay(); }
+    QString Ifo() const { return fixture("dvd/VIDEO_TS/VIDEO_TS.IFO"); }
+
+    // The colour in the middle of the picture shown.
+    QRgb Centre() const {
+        const QImage& image = form->VideoWindow->frame().image;
+        return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+    }
+    bool WaitForPicture(QRgb color) {
+        return QTest::qWaitFor([&] { return Near(Centre(), color); }, kBound);
+    }
+    // Where a point of the DVD's picture lies on the video area: through the
+    // letter-box and the DVD's pixel aspect ratio.
+    QPoint OnScreen(const QPointF& dvdPoint) const {
+        const QRect picture = form->VideoWindow->pictureRect();
+        return {picture.x() + int(dvdPoint.x() * picture.width() / 720),
+                picture.y() + int(dvdPoint.y() * picture.height() / 480)};
+    }
+    void ClickVideo(const QPoint& at) {
+        QTest::mouseMove(form->VideoWindow, at);
+        QTest::mousePress(form->VideoWindow, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(form->VideoWindow, Qt::LeftButton, {}, at);
+    }
+    // Clicks a menu button until its title plays: the still may take a moment
+    // to take the pointer.
+    bool ChooseTitle(const QPointF& button, unsigned title) {
+        return QTest::qWaitFor(
+            [&] {
+                if (access->dvdTitle() != title)
+                    ClickVideo(OnScreen(button));
+                return QTest::qWaitFor([&] { return access->dvdTitle() == title; }, 1500);
+            },
+            kBound);
+    }
+    void OpenToMenu() {
+        Open(Ifo());
+        ASSERT_TRUE(WaitForPicture(kMenu));
+    }
+};
+
+TEST_F(FormDvdTest, AnIfoPathOpensTheRootMenuAndIsRecorded) {
+    Open(Ifo());
+    EXPECT_TRUE(form->FilterGraph1->isActive());
+    EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Dvd);
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    EXPECT_EQ(access->currentFile(), Ifo());
+    EXPECT_TRUE(access->history().contains(Ifo()));
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    // No title yet: the seek bar waits for a title's time.
+    EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->videoWidth() > 0; }, kBound));
+    EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
+}
+
+TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter1));
+    // The first time event gives the bar the title's length in seconds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
+    EXPECT_EQ(form->DSTrackBar1->maximum(), 20);
+    EXPECT_EQ(access->dvdChapter(), 1u);
+    // The DVD layout: time / length with a trailing space, chapter / chapters.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+    static const QRegularExpression kLayout(
+        QStringLiteral("^0:00:0[1-4] / 0:00:20 \\r\\n1/4\\r\\n720x480$"));
+    EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
+}
+
+TEST_F(FormDvdTest, TheRootMenuComesBackFromATitle) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    ASSERT_TRUE(WaitForPicture(kTitle1Chapter1));
+    form->ActionDVDMenu1->trigger();
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
+}
+
+TEST_F(FormDvdTest, NextAndPreviousMoveTheChapterShown) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter1));
+    form->ActionDVDNext1->trigger();
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Display().contains("\r\n2/4\r\n"); }, kBound));
+    form->ActionDVDPrev1->trigger();
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Display().contains("\r\n1/4\r\n"); }, kBound));
+}
+
+TEST_F(FormDvdTest, ASeekBarMovePausesShowsTheTargetAndLandsThere) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
+    form->DSTrackBar1->setValue(12);
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Paused);
+    EXPECT_TRUE(access->dvdSeekPending());
+    EXPECT_TRUE(Display().startsWith("0:00:12 / 0:00:20 \r\n")) << Display().toStdString();
+    // The next time event makes the jump, and playback goes on from there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->dvdSeekPending(); }, kBound));
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter3));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 12; }, kBound));
+}
+
+TEST_F(FormDvdTest, TheRateKnobsSpeedSurvivesChapterChanges) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+    form->TsumamiRate1->setPosition(71); // 71 × 71 / 2500 = 2.0164
+    access->rateKnobChange();
+    const auto atKnobSpeed = [&] {
+        return std::abs(form->FilterGraph1->playbackRate() - 2.0164) < 1e-6;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(atKnobSpeed, kBound));
+    // A chapter step, then a chapter reached by playing on.
+    form->ActionDVDNext1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 2; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 3; }, kBound));
+    QTest::qWait(600); // the chapter's own segment, if any, has begun
+    EXPECT_TRUE(atKnobSpeed());
+}
+
+// A seek while the still menu shows would hang the pipeline: the bar and the
+// chapter steps do nothing there, and the menu goes on taking the pointer.
+TEST_F(FormDvdTest, NothingSeeksWhileTheMenuShows) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
+    form->ActionDVDMenu1->trigger();
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
+    form->DSTrackBar1->setValue(5); // still enabled from the title
+    form->ActionDVDNext1->trigger();
+    form->ActionDVDPrev1->trigger();
+    form->ActionPlay1->trigger(); // pause and play again
+    form->ActionPlay1->trigger();
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 15; }, kBound));
+    const int from = access->dvdTime();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() > from; }, kBound));
+}
+
+// No disc, a folder that is no DVD, a damaged volume: the window is empty
+// again, the noise shows, and nothing is said.
+TEST_F(FormDvdTest, WhatCannotPlayLeavesTheWindowEmptyWithoutAMessage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath("nodvd");
+    QFile::copy(fixture("clip.mp4"), dir.filePath("nodvd/VIDEO_TS.IFO"));
+    QDir(dir.path()).mkpath("damaged/VIDEO_TS");
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+        QFile file(dir.filePath(QStringLiteral("damaged/VIDEO_TS/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(6144, '\x5a'));
+    }
+    ErrorBoxWatcher boxes;
+    const std::function<void()> opens[] = {
+        [&] { form->ActionDVDPlay1->trigger(); }, // the default drive: none here
+        [&] { form->ActionPlay1->trigger(); },    // play with nothing open
+        [&] { Open(dir.filePath("nodvd/VIDEO_TS.IFO")); },
+        [&] { Open(dir.filePath("damaged/VIDEO_TS/VIDEO_TS.IFO")); },
+    };
+    for (const auto& open : opens) {
+        open();
+        EXPECT_FALSE(form->FilterGraph1->isActive());
+        EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Normal);
+        EXPECT_EQ(Display(), QString());
+        EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+        EXPECT_FALSE(access->history().contains(dir.filePath("damaged/VIDEO_TS/VIDEO_TS.IFO")));
+    }
+    access->openTimerTick();
+    EXPECT_FALSE(form->VideoWindow->hasFrame());
+    QTest::qWait(300);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+}
+
+TEST_F(FormDvdTest, NavigationCommandsDoNothingWithoutADvd) {
+    for (QAction* command : {form->ActionDVDMenu1, form->ActionDVDNext1, form->ActionDVDPrev1})
+        command->trigger();
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    for (QAction* command : {form->ActionDVDMenu1, form->ActionDVDNext1, form->ActionDVDPrev1})
+        command->trigger();
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Normal);
+}
+
+} // namespace
