@@ -1,13 +1,25 @@
 #include "app/Application.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
 
+// The pictures are compiled into a library: make sure they are registered
+// before the first window takes its icon.
+static void RegisterPictures() {
+    Q_INIT_RESOURCE(namido);
+}
+
 namespace namido {
 
 TNamidoApplication::TNamidoApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    RegisterPictures();
     setApplicationName(QStringLiteral("namido3"));
+    // Every window of the program carries its icon, and task bars and docks
+    // match the windows to the program's desktop entry (on Wayland, its app id).
+    setWindowIcon(QIcon(QStringLiteral(":/namido3.svg")));
+    setDesktopFileName(QStringLiteral("namido3"));
     setAttribute(Qt::AA_DontShowIconsInMenus);
     // The program speaks Japanese whatever the desktop's language: so do Qt's
     // own dialogs and buttons.

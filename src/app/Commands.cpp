@@ -6,6 +6,7 @@
 #include "app/SeekBar.h"
 #include "app/TwoColumnMenu.h"
 #include "controls/Tsumami.h"
+#include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 
 #include <QAction>
@@ -188,7 +189,12 @@ void TNamido1Form::WireControls() {
     connect(TsumamiSaturation1, &TTsumami::OnChange, this, &TNamido1Form::TsumamiSaturation1Change);
 }
 
+// In full screen the main window is hidden: a close that ends the program
+// brings the normal window back first, so that it is the one that closes,
+// with its own rectangle.
 void TNamido1Form::FileExit1Execute() {
+    if (InFullScreen() && !FilterGraph1->isActive())
+        ActionFullScreeen1->trigger();
     close();
 }
 

@@ -55,6 +55,7 @@ TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     WireInput();
     resize(kDesignedClientSize);
     FormCreate();
+    CreateMpris(QDBusConnection::sessionBus());
 }
 
 TNamido1Form::~TNamido1Form() = default;
@@ -70,6 +71,9 @@ void TNamido1Form::WireEngine() {
             [this] { RunGuarded([this] { FilterGraph1GraphComplete(); }); });
     connect(FilterGraph1, &MediaEngine::graphPaused, this,
             [this] { RunGuarded([this] { FilterGraph1GraphPaused(); }); });
+    // A seek shows its new place on the time display once it has landed.
+    connect(FilterGraph1, &MediaEngine::positionSettled, this,
+            [this] { RunGuarded([this] { UpdateTimeDisplay(); }); });
     connect(FilterGraph1, &MediaEngine::videoSizeChanged, this, [this](int width, int height) {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
@@ -127,6 +131,10 @@ void TNamido1Form::WireInput() {
     FPointerTimer->setInterval(5000);
     connect(FPointerTimer, &QTimer::timeout, this,
             [this] { VideoWindow->setCursor(Qt::BlankCursor); });
+    // In full screen the panel and its cover lie inside the video area: the
+    // pointer hidden over the video is always shown over them.
+    PanelAll1->setCursor(Qt::ArrowCursor);
+    HidePanel1->setCursor(Qt::ArrowCursor);
     connect(PanelAll1, &BevelPanel::resized, this, &TNamido1Form::PanelAll1Resize);
     connect(DigiPanel1, &BevelPanel::resized, this, &TNamido1Form::DigiPanel1Resize);
 }
@@ -182,6 +190,7 @@ void TNamido1Form::hideEvent(QHideEvent* event) {
 }
 
 void TNamido1Form::FormShow() {
+    TakeRectangleDefaults();
     setAcceptDrops(true);
     if (OpenTimer1->isActive())
         return;
@@ -202,6 +211,7 @@ void TNamido1Form::FormHide() {
 void TNamido1Form::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     FitFrame();
+    TakeRectangleDefaults();
 }
 
 void TNamido1Form::closeEvent(QCloseEvent* event) {

@@ -5,7 +5,7 @@
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
 // Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp and Tools.cpp.
+// Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the media keys service).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -20,6 +20,7 @@
 #include <optional>
 
 class QAction;
+class QDBusConnection;
 class QDragEnterEvent;
 class QDropEvent;
 class QFont;
@@ -140,6 +141,7 @@ protected:
 
 private:
     friend class FormTestAccess;
+    friend class FormMpris;
 
     // FormLifecycle.cpp
     void FormCreate();
@@ -244,6 +246,7 @@ private:
     void ApplySettings(const TMemIniFileW& ini);
     void LoadWindowRectangle(const TMemIniFileW& ini);
     void FitFrame();
+    void TakeRectangleDefaults();
     void SaveSettings();
 
     // History.cpp
@@ -272,11 +275,16 @@ private:
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
 
+    // Mpris.cpp
+    void CreateMpris(const QDBusConnection& bus);
+
     // Tools.cpp
     void ActionSnap1Execute();
     void ActionSM1Execute();
     void ActionInfo1Execute();
     void CollectCodecInfo();
+
+    // ShellIntegration.cpp
     void ActionRelate1Execute();
     void ActionParent1Execute();
 
@@ -304,6 +312,7 @@ private:
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
+    QPoint FNormalPlace;                  // EnterFullScreen: where the window comes back
     QTimer* FPointerTimer = nullptr;      // hides the pointer over the video
     // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.
     ScreenSaverInhibitor* FScreenSaver = nullptr;
@@ -311,6 +320,9 @@ private:
     // Whether the program's folder is on a fixed disk, where settings may be written.
     std::function<bool(const QString& folder)> FIsFixedDisk;
     QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known
+    // Top, left, width, height: keys the settings file lacked, whose defaults
+    // wait for the window's first framed outer rectangle (TakeRectangleDefaults).
+    std::array<bool, 4> FRectDefaultsPending{};
     // The program that LaunchInstance starts: this program itself.
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.

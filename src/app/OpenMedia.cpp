@@ -6,8 +6,11 @@
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
+#include "platform/DetachedProcess.h"
+#include "platform/PlayableTypes.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -17,7 +20,6 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPainter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -40,11 +42,7 @@ QString AsciiUpper(QString text) {
 } // namespace
 
 void TNamido1Form::FillPlayableExtensions() {
-    FPlayableExtensions = {
-        ".cda", ".ivf",  ".aif", ".aifc", ".aiff", ".asf",  ".asx", ".avi", ".wav", ".wax", ".wma",
-        ".wmv", ".wvx",  ".wmp", ".wmx",  ".m3u",  ".mpeg", ".mpg", ".m1v", ".mp2", ".mp3", ".mpa",
-        ".mpe", ".mpv2", ".mid", ".midi", ".rmi",  ".au",   ".snd", ".mp4", ".ogg", ".ogm", ".mkv",
-    };
+    FPlayableExtensions = PlayableExtensions();
 }
 
 QString TNamido1Form::OpenDialogFilter() const {
@@ -61,10 +59,14 @@ void TNamido1Form::OpenTimer1Timer() {
         return;
     if (!FPendingFiles.isEmpty()) {
         const QStringList batch = std::exchange(FPendingFiles, {});
+        // The rest of the batch goes on to new copies even when the first
+        // file fails to open.
+        const auto launchRest = qScopeGuard([&] {
+            for (qsizetype i = 1; i < batch.size(); ++i)
+                LaunchInstance(batch[i]);
+        });
         if (FileExistsW(batch.first()))
             OpenMedia(batch.first());
-        for (qsizetype i = 1; i < batch.size(); ++i)
-            LaunchInstance(batch[i]);
     }
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
@@ -91,6 +93,9 @@ void TNamido1Form::OpenMedia(const QString& path) {
     SaveSettings();
     FOpening = false;
     CollectCodecInfo();
+    // The stream inspection ran threads of its own, outside the graph whose
+    // threads follow the priority as they start: they take it here.
+    ApplyPriority();
     ReadContentInfo();
     if (isMinimized())
         showNormal();
@@ -150,7 +155,7 @@ void TNamido1Form::CloseMedia() {
 
 void TNamido1Form::LaunchInstance(const QString& path) {
     // The new copy hands the path back to this window; a failure to start is not reported.
-    QProcess::startDetached(ShortPathNameW(FProgramPath), {path});
+    StartDetachedProcess(ShortPathNameW(FProgramPath), {path});
 }
 
 void TNamido1Form::dragEnterEvent(QDragEnterEvent* event) {
@@ -162,7 +167,7 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(PathFromFileUrl(url));
     }
     event->acceptProposedAction();
     WMDropFiles(paths);
@@ -234,6 +239,9 @@ void TNamido1Form::ActionPriority1Execute() {
 
 void TNamido1Form::FilterGraph1Activate() {
     ActionInfo1->setEnabled(true);
+    // The noise is for an empty window: a medium without pictures shows the
+    // area black, as it is between the pictures of a video.
+    VideoWindow->setIdlePicture(QImage());
     // No screen saver or display power-off while a medium is open.
     FScreenSaver->inhibit();
 }

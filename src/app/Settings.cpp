@@ -6,6 +6,8 @@
 #include "app/Namido1Form.h"
 #include "app/SettingsRules.h"
 #include "controls/Tsumami.h"
+#include "controls/TsumamiFace.h"
+#include "unicode/TextCodecs.h"
 #include "unicode/wsFileOp.h"
 #include "unicode/wsMemIni.h"
 
@@ -16,6 +18,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <climits>
 
 namespace namido {
@@ -66,10 +69,13 @@ void TNamido1Form::ApplySettings(const TMemIniFileW& ini) {
 
     // Setting the knob from code neither applies the volume nor saves; the
     // volume reaches the engine when a medium is opened.
-    TsumamiVol1->setPosition(ini.ReadIntValue("KNOB", "VOL", TsumamiVol1->Position()));
+    // A hand-edited value beyond the knob's travel is brought back to it.
+    TsumamiVol1->setPosition(std::clamp(ini.ReadIntValue("KNOB", "VOL", TsumamiVol1->Position()),
+                                        kTsumamiLowest, kTsumamiHighest));
 
     QFont windowFont = font();
-    const QString family = ini.ReadWideValue("FONT", "NAME", windowFont.family().toUtf8());
+    // The default goes in as UTF-7, so that it comes back as it is, whatever its characters.
+    const QString family = ini.ReadWideValue("FONT", "NAME", EncodeUtf7(windowFont.family()));
     windowFont.setFamily(family);
     windowFont.setPointSize(ini.ReadIntValue("FONT", "SIZE", PointSize(windowFont, *this)));
     windowFont.setBold(ini.ReadBoolValue("FONT", "BOLD", windowFont.bold()));
@@ -92,19 +98,20 @@ void TNamido1Form::LoadWindowRectangle(const TMemIniFileW& ini) {
     FRestoreLeft = left == kAbsent ? present.left() : left;
     FRestoreWidth = width == kAbsent ? present.width() : width;
     FRestoreHeight = height == kAbsent ? present.height() : height;
+    FRectDefaultsPending = {top == kAbsent, left == kAbsent, width == kAbsent, height == kAbsent};
 
-    const QRect fitted =
-        FitToWorkArea(QRect(FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight),
+    const WindowPlace fitted =
+        FitToWorkArea({FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight},
                       screen()->availableGeometry().size());
     // Without a stored place the window manager places the window, and without
     // a stored size it keeps its designed one.
     if (top != kAbsent || left != kAbsent)
-        move(fitted.topLeft());
+        move(fitted.topLeft);
     if (width != kAbsent || height != kAbsent) {
         // The stored size is the outer one: the frame is taken off once the
         // window manager has given the window its frame (FitFrame).
-        resize(fitted.size());
-        FOuterSizeToFit = fitted.size();
+        resize(fitted.size);
+        FOuterSizeToFit = fitted.size;
     }
 }
 
@@ -116,6 +123,26 @@ void TNamido1Form::FitFrame() {
         return;
     resize(FOuterSizeToFit - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
     FOuterSizeToFit = QSize();
+}
+
+// Before it is shown the window has no place and no frame yet: the defaults
+// of the rectangle are its outer rectangle as shown, and final once the
+// window manager has framed it.
+void TNamido1Form::TakeRectangleDefaults() {
+    const auto& [top, left, width, height] = FRectDefaultsPending;
+    if (!(top || left || width || height) || !isVisible())
+        return;
+    const QRect outer = frameGeometry();
+    if (top)
+        FRestoreTop = outer.top();
+    if (left)
+        FRestoreLeft = outer.left();
+    if (width)
+        FRestoreWidth = outer.width();
+    if (height)
+        FRestoreHeight = outer.height();
+    if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        FRectDefaultsPending = {};
 }
 
 void TNamido1Form::SaveSettings() {

@@ -1,5 +1,7 @@
 #include "app/SettingsRules.h"
 
+#include "platform/XdgHomes.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QDir>
@@ -11,17 +13,14 @@
 namespace namido {
 
 QString ConfigHome() {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configured.startsWith(QLatin1Char('/')))
-        return configured;
-    return QDir::homePath() + QStringLiteral("/.config");
+    return XdgConfigHome();
 }
 
 QString SettingsPath(const QString& programPath, const QString& configHome) {
     const QString beside = ChangeFileExtW(programPath, QStringLiteral(".ini"));
     const QString folder = ExtractFileDirW(programPath);
     const bool folderWritable =
-        QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+        QFileInfo(folder).isDir() && ::access(NativeFromPath(folder).constData(), W_OK) == 0;
     if (!programPath.isEmpty() && (QFile::exists(beside) || folderWritable))
         return beside;
     return configHome + QStringLiteral("/namido3/namido3.ini");
@@ -31,7 +30,7 @@ namespace {
 
 // One axis of the fit: a window running past the far edge is moved back; one
 // larger than the area then starts at 0 and is cut to the area.
-void FitSpan(int& start, int& length, int limit) {
+void FitSpan(int64_t& start, int64_t& length, int64_t limit) {
     if (start + length <= limit)
         return;
     start = limit - length;
@@ -43,14 +42,16 @@ void FitSpan(int& start, int& length, int limit) {
 
 } // namespace
 
-QRect FitToWorkArea(QRect window, QSize workArea) {
-    int left = window.left();
-    int width = window.width();
-    int top = window.top();
-    int height = window.height();
+// Every result is within the 32-bit range: a span that was moved ends at the
+// limit, one that fits keeps its stored values.
+WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea) {
+    int64_t left = window.left;
+    int64_t width = window.width;
+    int64_t top = window.top;
+    int64_t height = window.height;
     FitSpan(left, width, workArea.width());
     FitSpan(top, height, workArea.height());
-    return QRect(left, top, width, height);
+    return {QPoint(int(left), int(top)), QSize(int(width), int(height))};
 }
 
 } // namespace namido

@@ -3,9 +3,11 @@
 // Rules of the settings file that need no window: where it lives, and how a
 // stored window rectangle is fitted to the desktop's work area.
 
-#include <QRect>
+#include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include <cstdint>
 
 namespace namido {
 
@@ -15,8 +17,25 @@ QString SettingsPath(const QString& programPath, const QString& configHome);
 // $XDG_CONFIG_HOME, or ~/.config.
 QString ConfigHome();
 
+// A window's place as stored in the settings file: any 32-bit values.
+struct StoredRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Where and how large a window is shown. Kept apart rather than as a QRect,
+// whose right edge of a far-off window would not fit in an int.
+struct WindowPlace {
+    QPoint topLeft;
+    QSize size;
+    bool operator==(const WindowPlace&) const = default;
+};
+
 // Fits a window rectangle into a work area of the given size, as if the work
 // area began at 0, 0: first across, then down. A window that fits is left alone.
-QRect FitToWorkArea(QRect window, QSize workArea);
+// Sums are taken in 64 bits: no stored value can overflow them.
+WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea);
 
 } // namespace namido

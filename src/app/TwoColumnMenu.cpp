@@ -275,9 +275,12 @@ void TwoColumnMenu::onActionChanged() {
     relayout();
 }
 
+// By now the action's QAction part is destroyed: only its address is compared.
 void TwoColumnMenu::forgetAction(QObject* action) {
+    const void* gone = action;
     for (auto& column : m_columns)
-        column.removeAll(static_cast<QAction*>(action));
+        column.removeIf(
+            [gone](const QAction* entry) { return static_cast<const void*>(entry) == gone; });
     relayout();
 }
 

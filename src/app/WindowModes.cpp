@@ -59,7 +59,7 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
             VideoWindowMouseMove(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::Wheel:
-        return onVideo; // a wheel turn over the video changes nothing
+        return true; // a wheel turn over the window changes nothing, over any of its controls
     case QEvent::Resize:
         if (onVideo)
             PlacePanelInVideo();
@@ -68,7 +68,7 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         // Closing the full-screen window asks the main window to close.
         if (watched == FFullScreenWindow) {
             event->ignore();
-            close();
+            FileExit1->trigger();
             return true;
         }
         break;
@@ -115,10 +115,13 @@ void TNamido1Form::ActionFullScreeen1Execute() {
     ActionFullScreeen1->setChecked(InFullScreen());
     SpeedButtonFullScreen1->setChecked(ActionFullScreeen1->isChecked());
     ActionTopMost1Execute();
-    if (InFullScreen())
+    if (InFullScreen()) {
         hide();
-    else
-        show();
+        return;
+    }
+    show();
+    // Shown again, the window is placed anew: it goes back where it was.
+    move(FNormalPlace);
 }
 
 // The video area leaves this window for a borderless window covering the
@@ -135,6 +138,7 @@ void TNamido1Form::EnterFullScreen() {
         FFullScreenWindow->addActions(actions());
         FFullScreenWindow->installEventFilter(this);
     }
+    FNormalPlace = pos();
     QScreen* nearest = screen();
     FFullScreenWindow->setGeometry(nearest->geometry());
     FFullScreenWindow->layout()->addWidget(VideoWindow);

@@ -8,8 +8,30 @@
 #include "platform/SingleInstance.h"
 #include "unicode/wsFileOp.h"
 
-int main(int argc, char** argv) {
-    namido::TNamidoApplication app(argc, argv);
+#include <sys/resource.h>
+
+namespace {
+
+// Every descriptor the hard limit allows: many hand-off peers at once, or a
+// deep graph, must not run the program out of files.
+void RaiseOpenFileLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
+int main(int, char** argv) {
+    RaiseOpenFileLimit();
+    // The command line carries file paths only (read by ParamStrW): Qt is given
+    // none of it, so that a file named like one of its options ("-reverse",
+    // "-platform") is opened like any other.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    namido::TNamidoApplication app(qtArgc, qtArgv);
     namido::SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
         QStringList arguments;

@@ -16,6 +16,7 @@
 // - there is no time event of its own: the time, title and chapter are polled.
 #include "media/EngineErrors.h"
 #include "media/EnginePrivate.h"
+#include "unicode/NativePaths.h"
 
 #include <gst/video/navigation.h>
 
@@ -67,7 +68,7 @@ void MediaEngine::renderDvd(const QString& path) {
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
     const QString location = dvdLocation(path);
-    const GCharPtr fileUri(gst_filename_to_uri(QFile::encodeName(location).constData(), nullptr));
+    const GCharPtr fileUri(gst_filename_to_uri(NativeFromPath(location).constData(), nullptr));
     if (!fileUri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));

@@ -5,37 +5,6 @@ namespace namido::media {
 
 namespace {
 
-void appendElementNames(GstBin* bin, QStringList& names) {
-    GstIterator* it = gst_bin_iterate_elements(bin);
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done) {
-        switch (gst_iterator_next(it, &item)) {
-        case GST_ITERATOR_OK: {
-            auto* element = GST_ELEMENT(g_value_get_object(&item));
-            // Containers that playbin makes without a factory are not listed,
-            // their contents are.
-            if (GstElementFactory* factory = gst_element_get_factory(element))
-                names << QString::fromUtf8(
-                    gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME));
-            if (GST_IS_BIN(element))
-                appendElementNames(GST_BIN(element), names);
-            g_value_reset(&item);
-            break;
-        }
-        case GST_ITERATOR_RESYNC:
-            gst_iterator_resync(it);
-            names.clear();
-            break;
-        default:
-            done = true;
-            break;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-}
-
 std::optional<QString> tagText(const GstTagList* tags, const char* tag) {
     gchar* value = nullptr;
     if (!tags || !gst_tag_list_get_string(tags, tag, &value))
@@ -69,10 +38,22 @@ TagListPtr streamTags(GstElement* playbin, const GstTagList* posted) {
     return all;
 }
 
+void dumpGraph(GstElement* pipeline, const char* occasion) {
+    const GCharPtr name(g_strdup_printf("namido3-%s", occasion));
+    GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline), GST_DEBUG_GRAPH_SHOW_ALL, name.get());
+}
+
+QList<GraphFilter> MediaEngine::filters() const {
+    QList<GraphFilter> filters;
+    if (d->isActive())
+        appendGraphFilters(GST_BIN(d->playbin()), filters);
+    return filters;
+}
+
 QStringList MediaEngine::filterNames() const {
     QStringList names;
-    if (d->isActive())
-        appendElementNames(GST_BIN(d->playbin()), names);
+    for (const GraphFilter& filter : filters())
+        names << filter.name();
     return names;
 }
 

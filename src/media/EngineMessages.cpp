@@ -80,7 +80,9 @@ void MediaEngine::Private::onCaughtErrorGraceOver() {
     }
 }
 
+// The pipeline has settled: prerolled after a render, a seek or a pause.
 void MediaEngine::Private::onAsyncDone() {
+    seekTarget.reset();
     if (waiter) {
         waiter->prerolled = true;
         waiter->finish();
@@ -90,6 +92,7 @@ void MediaEngine::Private::onAsyncDone() {
         pauseRequested = false;
         emit q->graphPaused();
     }
+    emit q->positionSettled();
 }
 
 void MediaEngine::Private::onTags(GstMessage* message) {

@@ -5,6 +5,7 @@
 
 #include "media/Adjustments.h"
 #include "media/GraphBuilder.h"
+#include "media/GraphFilters.h"
 #include "media/MediaEngine.h"
 #include "media/OpticalDrives.h"
 #include "media/UiBridge.h"
@@ -31,6 +32,13 @@ struct Waiter {
             loop->quit();
     }
 };
+
+// The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
+void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
+
+// Writes the graph as it stands to a Graphviz file, when GStreamer's
+// GST_DEBUG_DUMP_DOT_DIR names a folder for it (GStreamer reads it at start).
+void dumpGraph(GstElement* pipeline, const char* occasion);
 
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
@@ -59,6 +67,10 @@ struct MediaEngine::Private {
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // Where the flushing seek on its way goes, until the pipeline has settled.
+    std::optional<qint64> seekTarget;
+    // The last position the pipeline gave: a query fails while a seek flushes.
+    std::optional<qint64> lastPosition;
     TagListPtr tags;
     QSize videoSize;
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -125,6 +137,10 @@ struct MediaEngine::Private {
     void onDiscChange(const QString& device, DiscChange change);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> queryPosition();
+    // Where the picture stands or is about to: the target of a seek on its
+    // way, else the pipeline's position, else the last one it gave.
+    std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
     void applyRate();
     void applyVolume();

@@ -119,11 +119,24 @@ qint64 MediaEngine::Private::estimatedDuration() const {
     return static_cast<qint64>(bytes * 8.0 / bitrate * kUnitsPerSecond);
 }
 
-qint64 MediaEngine::currentPosition() const {
+std::optional<qint64> MediaEngine::Private::queryPosition() {
     gint64 ns = 0;
-    if (!d->rendered || !gst_element_query_position(d->playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
-        return 0;
-    return ns / kNanosecondsPerUnit;
+    if (!rendered || !gst_element_query_position(playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
+        return std::nullopt;
+    lastPosition = ns / kNanosecondsPerUnit;
+    return lastPosition;
+}
+
+std::optional<qint64> MediaEngine::Private::knownPosition() {
+    if (seekTarget)
+        return seekTarget;
+    if (const std::optional<qint64> now = queryPosition())
+        return now;
+    return lastPosition;
+}
+
+qint64 MediaEngine::currentPosition() const {
+    return d->queryPosition().value_or(0);
 }
 
 qint64 MediaEngine::stopPosition() const {
@@ -143,6 +156,7 @@ bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<
                           stop ? *stop * kNanosecondsPerUnit : GST_CLOCK_TIME_NONE))
         return false;
     segmentRate = playable;
+    seekTarget = std::max<qint64>(position, 0);
     return true;
 }
 
@@ -183,14 +197,16 @@ void MediaEngine::setRate(double rate) {
     d->rateChange.start();
 }
 
-// The rate is a property of the segment: a seek from the current position.
+// The rate is a property of the segment: a seek from where the picture
+// stands, which a rate change never moves. While nothing tells where that is,
+// the change waits for the next interval. A DVD's rate is the navigator's.
 void MediaEngine::Private::applyRate() {
-    if (!rendered || playableRate(rate) == segmentRate)
+    if (!rendered || mode == GraphMode::Dvd || playableRate(rate) == segmentRate)
         return;
-    gint64 ns = 0;
-    if (!gst_element_query_position(playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
-        ns = 0;
-    seek(rate, ns / kNanosecondsPerUnit, std::nullopt);
+    if (const std::optional<qint64> from = knownPosition())
+        seek(rate, *from, std::nullopt);
+    else
+        rateChange.start();
 }
 
 void MediaEngine::Private::scheduleFrameRefresh() {
@@ -203,9 +219,8 @@ void MediaEngine::Private::scheduleFrameRefresh() {
 void MediaEngine::Private::refreshFrame() {
     if (!rendered || targetState() == GST_STATE_PLAYING)
         return;
-    gint64 ns = 0;
-    if (gst_element_query_position(playbin(), GST_FORMAT_TIME, &ns) && ns >= 0)
-        seek(rate, ns / kNanosecondsPerUnit, std::nullopt);
+    if (const std::optional<qint64> at = knownPosition())
+        seek(rate, *at, std::nullopt);
 }
 
 } // namespace namido::media

@@ -79,7 +79,7 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
-GstPadProbeReturn onDecoderOutputCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
     QSize size;
     if (sizedCaps(info, size))
         (*static_cast<SharedWatch*>(data))->onNativeSize(size);
@@ -108,7 +108,6 @@ void onDeepElementAdded(GstBin* /*bin*/, GstBin* /*subBin*/, GstElement* element
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         addCapsProbe(element, "sink", onDecoderInputCaps, watch);
-    addCapsProbe(element, "src", onDecoderOutputCaps, watch);
 }
 
 void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
@@ -211,10 +210,19 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
 }
 
 void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize) {
-    auto* watch =
-        new SharedWatch(std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)}));
-    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded), watch,
-                          deleteWatchClosure, GConnectFlags(0));
+    const SharedWatch shared =
+        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)});
+    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded),
+                          new SharedWatch(shared), deleteWatchClosure, GConnectFlags(0));
+    // The video filter takes every video stream as it comes out of whatever
+    // made it raw (a video or image decoder, or none for raw video), before
+    // anything scales it: its input caps carry the native size.
+    GstElement* filter = nullptr;
+    g_object_get(playbin, "video-filter", &filter, nullptr);
+    if (filter) {
+        addCapsProbe(filter, "sink", onNativeVideoCaps, shared);
+        gst_object_unref(filter);
+    }
 }
 
 } // namespace namido::media

@@ -42,8 +42,9 @@ ElementPtr makeElement(const char* factory, const char* name);
 // the first and, when the last has one, a ghost "src" pad for the last.
 ElementPtr binOf(const char* name, std::vector<ElementPtr> chain);
 
-// Reports the decoded size of each video stream (from a streaming thread) and
-// lets software decoders use a single thread while one keeps up (see .cpp).
+// Reports the native size of the video stream from its raw caps, whatever
+// decoded it (from a streaming thread), and lets software decoders use a
+// single thread while one keeps up (see .cpp). Call after buildGraph.
 void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
 
 // Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,

@@ -2,6 +2,7 @@
 #include "media/EngineErrors.h"
 #include "media/EnginePrivate.h"
 #include "media/Warmup.h"
+#include "unicode/NativePaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,6 +145,8 @@ void MediaEngine::Private::emptyGraph() {
     pauseRequested = false;
     stopPosition.reset();
     segmentRate = 1.0;
+    seekTarget.reset();
+    lastPosition.reset();
     tags.reset();
     videoSize = QSize();
     caughtError.reset();
@@ -165,7 +168,7 @@ void MediaEngine::renderFile(const QString& path) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
     const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
     if (!uri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
@@ -212,6 +215,7 @@ void MediaEngine::Private::render(const char* uri) {
     applyVolume();
     applyRate();
     applyColor();
+    dumpGraph(playbin(), "render");
 }
 
 void MediaEngine::Private::throwRenderFailure(const Waiter& waiter, bool timedOut) {

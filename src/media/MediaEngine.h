@@ -5,6 +5,8 @@
 // through Qt signals, always emitted on the UI thread (bus messages are handled
 // there; no streaming thread ever touches a QObject of the program).
 
+#include "media/GraphFilters.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -148,8 +150,9 @@ public:
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
 
-    // The elements of the pipeline, recursively, in iteration order, each by its
-    // factory's long name.
+    // The elements of the pipeline, recursively, in iteration order; and the
+    // same by their factories' long names.
+    QList<GraphFilter> filters() const;
     QStringList filterNames() const;
     ContentInfo contentInfo() const;
 
@@ -167,8 +170,11 @@ public:
 
 signals:
     void activated();
-    void graphComplete();                         // every stream has ended
-    void graphPaused();                           // a pause request has completed
+    void graphComplete(); // every stream has ended
+    void graphPaused();   // a pause request has completed
+    // The pipeline has settled after a seek or a pause: the position reads
+    // where the picture is.
+    void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
 

@@ -6,9 +6,33 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace namido::media {
 
 namespace {
+
+// A streaming thread takes the priority the program's main thread has now.
+// GLib's thread pools start their threads with the priority the program had
+// when the pool was made, and reuse them for later files.
+void followMainThreadPriority() {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice);
+}
+
+// Posted by each streaming thread, in that thread, as it begins its work.
+bool isThreadEntering(GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STREAM_STATUS)
+        return false;
+    GstStreamStatusType type;
+    GstElement* owner = nullptr;
+    gst_message_parse_stream_status(message, &type, &owner);
+    return type == GST_STREAM_STATUS_TYPE_ENTER;
+}
 
 // The messages the engine reads; everything else is dropped in the posting thread.
 bool isWanted(GstMessage* message, GstElement* pipeline) {
@@ -68,6 +92,8 @@ void UiBridge::deliverQueued() {
 
 GstBusSyncReply UiBridge::onSyncMessage(GstBus* /*bus*/, GstMessage* message, gpointer self) {
     auto* bridge = static_cast<UiBridge*>(self);
+    if (isThreadEntering(message))
+        followMainThreadPriority();
     if (isWanted(message, bridge->pipeline_))
         bridge->forward(message, bridge->onMessage_);
     return GST_BUS_DROP;

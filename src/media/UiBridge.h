@@ -5,6 +5,8 @@
 // synchronous handler runs in whatever thread posts; it only keeps the messages the engine reads
 // and queues each as a call on this object, so the engine handles them in the UI thread's event
 // loop (the main loop, a nested QEventLoop, or the offscreen platform's loop alike).
+// Each streaming thread, as it announces itself there, takes the priority of
+// the program's main thread.
 //
 // Every queued call carries the generation it was posted in; the owner starts
 // a new generation whenever it empties the pipeline, and calls of an older

@@ -1,14 +1,26 @@
 #include "platform/HandOffServer.h"
 
 #include "platform/PlatformLog.h"
+#include "unicode/NativePaths.h"
 
 #include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace namido {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBacklog = 64;
+constexpr auto kResumeAfter = 100ms;
+
+} // namespace
 
 bool PeerIsSameUser(qintptr descriptor) {
     struct ucred peer {};
@@ -18,19 +30,97 @@ bool PeerIsSameUser(qintptr descriptor) {
     return size == sizeof(peer) && peer.uid == ::geteuid();
 }
 
-HandOffServer::HandOffServer(QObject* parent) : QLocalServer(parent) {}
+HandOffServer::HandOffServer(QObject* parent) : QObject(parent) {
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(kResumeAfter);
+    connect(&m_resume, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+    });
+}
 
-void HandOffServer::incomingConnection(quintptr descriptor) {
-    const auto socket = static_cast<qintptr>(descriptor);
-    if (!PeerIsSameUser(socket)) {
-        qCDebug(lcDesktop) << "hand-off from another user refused";
-        ::close(static_cast<int>(socket));
+HandOffServer::~HandOffServer() {
+    if (m_listener < 0)
+        return;
+    ::close(m_listener);
+    ::unlink(NativeFromPath(m_path).constData());
+}
+
+bool HandOffServer::listen(const QString& path) {
+    const QByteArray native = NativeFromPath(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || size_t(native.size()) >= sizeof(address.sun_path)) {
+        m_error = QStringLiteral("socket path too long");
+        return false;
+    }
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, kBacklog) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        if (listener >= 0)
+            ::close(listener);
+        return false;
+    }
+    m_listener = listener;
+    m_path = path;
+    m_notifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &HandOffServer::acceptPending);
+    return true;
+}
+
+void HandOffServer::acceptPending() {
+    for (;;) {
+        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer >= 0) {
+            takePeer(peer);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if ((errno == EMFILE || errno == ENFILE) && dropOldestPeer())
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            // Out of descriptors with no peer to let go, or out of memory: the
+            // socket stays and is looked at again shortly.
+            qCDebug(lcDesktop) << "hand-off accept failed:" << std::strerror(errno);
+            m_notifier->setEnabled(false);
+            m_resume.start();
+        }
         return;
     }
-    auto* connection = new HandOffConnection(socket, m_clientTimeout, this);
+}
+
+void HandOffServer::takePeer(int descriptor) {
+    if (!PeerIsSameUser(descriptor)) {
+        qCDebug(lcDesktop) << "hand-off from another user refused";
+        ::close(descriptor);
+        return;
+    }
+    m_peers.remove_if([](const QPointer<HandOffConnection>& peer) { return peer.isNull(); });
+    while (peerCount() >= kMaxPeers && dropOldestPeer()) {
+    }
+    auto* connection = new HandOffConnection(descriptor, m_clientTimeout, this);
     connect(connection, &HandOffConnection::pathReceived, this, &HandOffServer::pathReceived);
     connect(connection, &HandOffConnection::activationRequested, this,
             &HandOffServer::activationRequested);
+    m_peers.emplace_back(connection);
+}
+
+// The oldest peer has had the longest time to speak: a second copy is done in
+// milliseconds, so it is the likeliest to be idle.
+bool HandOffServer::dropOldestPeer() {
+    while (!m_peers.empty()) {
+        const QPointer<HandOffConnection> oldest = m_peers.front();
+        m_peers.pop_front();
+        if (oldest) {
+            oldest->drop();
+            return true;
+        }
+    }
+    return false;
 }
 
 HandOffConnection::HandOffConnection(qintptr descriptor, std::chrono::milliseconds timeout,
@@ -40,6 +130,10 @@ HandOffConnection::HandOffConnection(qintptr descriptor, std::chrono::millisecon
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(timeout);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
+        // After a long busy spell of the UI thread, what the peer sent may
+        // still wait in the socket: read it before judging the peer.
+        if (m_socket->waitForReadyRead(0))
+            return;
         qCDebug(lcDesktop) << "hand-off peer too slow, dropped";
         drop();
     });

@@ -5,32 +5,20 @@
 
 #include "platform/HandOffProtocol.h"
 
-#include <QLocalServer>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
+#include <list>
 
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace namido {
 
-class HandOffServer : public QLocalServer {
-    Q_OBJECT
-public:
-    explicit HandOffServer(QObject* parent = nullptr);
-    // A connection that does not complete a frame within this time is dropped.
-    void setClientTimeout(std::chrono::milliseconds limit) { m_clientTimeout = limit; }
-
-signals:
-    void pathReceived(const QString& path);
-    void activationRequested(const QByteArray& token);
-
-protected:
-    void incomingConnection(quintptr descriptor) override;
-
-private:
-    std::chrono::milliseconds m_clientTimeout{10000};
-};
+// A second copy sends its frame within milliseconds of connecting; one that
+// stays silent this long is dropped.
+inline constexpr std::chrono::milliseconds kDefaultClientTimeout{5000};
 
 // One accepted peer. It lives until the peer hangs up, breaks the protocol or
 // stays silent past the time limit.
@@ -38,6 +26,8 @@ class HandOffConnection : public QObject {
     Q_OBJECT
 public:
     HandOffConnection(qintptr descriptor, std::chrono::milliseconds timeout, QObject* parent);
+    // Hangs up on the peer; the object goes at the next turn of the event loop.
+    void drop();
 
 signals:
     void pathReceived(const QString& path);
@@ -46,11 +36,54 @@ signals:
 private:
     void readFrames();
     void deliver(const handoff::Frame& frame);
-    void drop();
 
     QLocalSocket* m_socket;
     handoff::FrameReader m_reader;
     QTimer m_deadline;
+};
+
+// Listens on its own socket rather than through QLocalServer, which stops
+// listening (and removes its socket file) at the first failed accept: a flood
+// of connections up to the open-file limit must not turn the next start into a
+// second running copy. The number of peers held at once is bounded; beyond it,
+// and whenever the process runs out of descriptors, the oldest peer is dropped.
+class HandOffServer : public QObject {
+    Q_OBJECT
+public:
+    explicit HandOffServer(QObject* parent = nullptr);
+    // Closes the socket and removes its file.
+    ~HandOffServer() override;
+    HandOffServer(const HandOffServer&) = delete;
+    HandOffServer& operator=(const HandOffServer&) = delete;
+
+    // Listens on a socket file at `path`, which must not exist.
+    bool listen(const QString& path);
+    bool isListening() const { return m_listener >= 0; }
+    QString errorString() const { return m_error; }
+
+    // A connection that does not complete a frame within this time is dropped.
+    void setClientTimeout(std::chrono::milliseconds limit) { m_clientTimeout = limit; }
+    int peerCount() const { return int(m_peers.size()); }
+
+    static constexpr int kMaxPeers = 32;
+
+signals:
+    void pathReceived(const QString& path);
+    void activationRequested(const QByteArray& token);
+
+private:
+    void acceptPending();
+    void takePeer(int descriptor);
+    // Frees a peer's descriptor for a newcomer; false when there is none.
+    bool dropOldestPeer();
+
+    int m_listener = -1;
+    QString m_path;
+    QString m_error;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_resume;
+    std::list<QPointer<HandOffConnection>> m_peers;
+    std::chrono::milliseconds m_clientTimeout{kDefaultClientTimeout};
 };
 
 // True when the process at the other end of the connected local socket runs

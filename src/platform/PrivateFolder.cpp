@@ -1,5 +1,7 @@
 #include "platform/PrivateFolder.h"
 
+#include "unicode/NativePaths.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,7 +13,7 @@
 namespace namido {
 
 bool EnsurePrivateFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeFromPath(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     // Checked and tightened through one descriptor, so that a link swapped in

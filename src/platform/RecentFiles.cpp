@@ -1,6 +1,9 @@
 #include "platform/RecentFiles.h"
 
+#include "unicode/NativePaths.h"
+
 #include "platform/PlatformLog.h"
+#include "platform/XdgHomes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,12 +49,11 @@ QDomElement BookmarkFor(QDomElement list, const QString& path, const QString& no
     for (QDomElement bookmark = list.firstChildElement(QStringLiteral("bookmark"));
          !bookmark.isNull(); bookmark = bookmark.nextSiblingElement(QStringLiteral("bookmark"))) {
         const QUrl url = QUrl::fromEncoded(bookmark.attribute(QStringLiteral("href")).toUtf8());
-        if (url.isLocalFile() && url.toLocalFile() == path)
+        if (url.isLocalFile() && PathFromFileUrl(url) == path)
             return bookmark;
     }
     QDomElement bookmark = list.ownerDocument().createElement(QStringLiteral("bookmark"));
-    bookmark.setAttribute(QStringLiteral("href"),
-                          QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
+    bookmark.setAttribute(QStringLiteral("href"), QString::fromLatin1(FileUrlFromPath(path)));
     bookmark.setAttribute(QStringLiteral("added"), now);
     list.appendChild(bookmark);
     return bookmark;
@@ -92,10 +94,7 @@ bool Load(const QString& listPath, QDomDocument& document) {
 } // namespace
 
 QString RecentFilesListPath() {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/recently-used.xbel");
+    return XdgDataHome() + QStringLiteral("/recently-used.xbel");
 }
 
 void AddToRecentFiles(const QString& path) {

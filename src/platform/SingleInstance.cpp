@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "unicode/NativePaths.h"
+
 #include "platform/HandOffProtocol.h"
 #include "platform/HandOffServer.h"
 #include "platform/PlatformLog.h"
@@ -60,8 +62,8 @@ QString DisplayKey() {
 class StartLock {
 public:
     explicit StartLock(const QString& path) {
-        m_fd = ::open(QFile::encodeName(path).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_fd = ::open(NativeFromPath(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                      0600);
         if (m_fd < 0)
             return;
         const QDeadlineTimer deadline(kLockLimit);
@@ -125,7 +127,7 @@ bool SingleInstance::tryBecomePrimary() {
     if (!stale)
         return false;
     // What is left there belongs to a copy that ended without cleaning up.
-    QLocalServer::removeServer(m_socketPath);
+    ::unlink(NativeFromPath(m_socketPath).constData());
     listen();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "unicode/Mounts.h"
 
+#include "unicode/NativePaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ QString DecodeMountField(const QByteArray& field) {
             out.append(field[i]);
         }
     }
-    return QFile::decodeName(out);
+    return PathFromNative(out);
 }
 
 bool HasOption(const QByteArray& options, const char* option) {

@@ -1,39 +1,35 @@
 #include "unicode/ReplaceFile.h"
 
+#include "unicode/NativePaths.h"
+
 #include "unicode/wsFileOp.h"
 #include "unicode/wsStream.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace namido {
 namespace {
 
-constexpr int kMaxLinkDepth = 40;
 constexpr int kMaxNameAttempts = 100;
-
-// The file that a chain of symbolic links leads to, as an absolute path.
-QString FollowLinks(const QString& path) {
-    QString current = ExpandFileNameW(path);
-    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            break;
-        current = ExpandFileNameW(info.symLinkTarget());
-    }
-    return current;
-}
+constexpr int kSuffixLength = 8;
+constexpr time_t kAbandonedAfterSeconds = 10;
 
 QString RandomSuffix() {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString suffix;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kSuffixLength; ++i)
         suffix.append(QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]));
     return suffix;
 }
@@ -57,15 +53,15 @@ public:
     }
     ~TemporaryBeside() {
         if (!committed_)
-            ::unlink(QFile::encodeName(path_).constData());
+            ::unlink(NativeFromPath(path_).constData());
     }
     TemporaryBeside(const TemporaryBeside&) = delete;
     TemporaryBeside& operator=(const TemporaryBeside&) = delete;
 
     TFileStreamW& stream() { return *stream_; }
     bool commitAs(const QString& target) {
-        committed_ = ::rename(QFile::encodeName(path_).constData(),
-                              QFile::encodeName(target).constData()) == 0;
+        committed_ =
+            ::rename(NativeFromPath(path_).constData(), NativeFromPath(target).constData()) == 0;
         return committed_;
     }
 
@@ -74,6 +70,44 @@ private:
     QString path_;
     bool committed_ = false;
 };
+
+bool IsTemporaryNameOf(const QByteArray& name, const QByteArray& prefix) {
+    if (name.size() != prefix.size() + kSuffixLength || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](char c) { return std::isalnum(uchar(c)) != 0; });
+}
+
+// A temporary file beside `target` that a save killed before its end left
+// behind: this user's own plain file, not written for a while, and held by no
+// save in progress (a save keeps its temporary file locked).
+bool IsAbandoned(int folder, const char* name) {
+    struct stat info {};
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || ::time(nullptr) - info.st_mtime < kAbandonedAfterSeconds)
+        return false;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unlocked;
+}
+
+// Leftovers of earlier saves of `target` that were killed halfway.
+void RemoveAbandonedTemporaries(const QString& target) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QByteArray folderPath = NativeFromPath(target.left(std::max<qsizetype>(slash, 1)));
+    const QByteArray prefix = '.' + NativeFromPath(target.mid(slash + 1)) + '.';
+    DIR* folder = ::opendir(folderPath.constData());
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsTemporaryNameOf(entry->d_name, prefix) && IsAbandoned(::dirfd(folder), entry->d_name))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
 
 void TakeOverIdentity(int fd, const struct stat& old) {
     ::fchmod(fd, old.st_mode & 07777);
@@ -90,11 +124,15 @@ void TakeOverIdentity(int fd, const struct stat& old) {
 bool ReplaceFileContentsW(const QString& path, const QByteArray& contents) {
     if (path.isEmpty())
         return false;
-    const QString target = FollowLinks(path);
+    // A link of another user is never written through, also when it dangles.
+    if (IsForeignLinkW(path))
+        return false;
+    const QString target = FollowLinksW(path);
     struct stat old {};
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool exists = ::stat(NativeFromPath(target).constData(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || FileIsReadOnlyW(target)))
         return false;
+    RemoveAbandonedTemporaries(target);
     try {
         std::unique_ptr<TFileStreamW> oldFile;
         if (exists)

@@ -9,7 +9,9 @@ namespace namido {
 // that no failure leaves a short or mixed file: the new content goes into a
 // temporary file in the same folder, reaches the disk, and is renamed over the
 // old file, which keeps its permission bits (and its owner where allowed). A
-// symbolic link stays and the file it leads to is replaced.
+// symbolic link stays and the file it leads to is replaced, when the link and
+// that file belong to this user (IsForeignLinkW); otherwise nothing is written.
+// Temporary files of earlier saves that were killed halfway are removed.
 //
 // Like rewriting the file in place, this needs write access to the old file, a
 // file without write permission bits is refused (even for root), and while it

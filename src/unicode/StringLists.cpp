@@ -2,8 +2,6 @@
 
 #include "unicode/TextCodecs.h"
 
-#include <optional>
-
 namespace namido {
 
 QByteArray TStringList::names(qsizetype index) const {
@@ -14,13 +12,19 @@ QByteArray TStringList::names(qsizetype index) const {
 
 qsizetype TStringList::addObject(const QByteArray& text, std::shared_ptr<TObject> object) {
     FItems.push_back({text, std::move(object)});
-    ListChanged();
+    LineAppended(count() - 1);
     return count() - 1;
 }
 
 void TStringList::put(qsizetype index, const QByteArray& text) {
-    FItems.at(size_t(index)).text = text;
-    ListChanged();
+    Item& item = FItems.at(size_t(index));
+    const bool sameKey = AnsiEqualsPos(item.text) >= 0 && AnsiEqualsPos(text) >= 0 &&
+                         comparable(names(index)) == comparable(text.left(AnsiEqualsPos(text)));
+    item.text = text;
+    if (sameKey)
+        ValueReplaced(index);
+    else
+        ListChanged();
 }
 
 void TStringList::remove(qsizetype index) {
@@ -72,7 +76,7 @@ qsizetype TStringList::FindKey(const QByteArray& key) const {
 void TStringList::setText(const QByteArray& text) {
     beginUpdate();
     clear();
-    const qsizetype end = text.contains('\0') ? text.indexOf('\0') : text.size();
+    const qsizetype end = text.size();
     qsizetype start = 0;
     while (start < end) {
         qsizetype stop = start;
@@ -108,13 +112,36 @@ void THashedStringList::ListChanged() {
     FKeyIndexValid = false;
 }
 
+// A line appended after the last lookup is the last of its equals: it takes
+// the entries of both indexes that are still valid.
+void THashedStringList::LineAppended(qsizetype index) {
+    TStringList::ListChanged();
+    if (FLineIndexValid)
+        FLineIndex.insert(comparable(strings(index)), index);
+    if (FKeyIndexValid) {
+        if (const std::optional<QByteArray> key = KeyOf(index))
+            FKeyIndex.insert(comparable(*key), index);
+    }
+}
+
+// The key index still holds; the whole-line index does not.
+void THashedStringList::ValueReplaced(qsizetype) {
+    TStringList::ListChanged();
+    FLineIndexValid = false;
+}
+
+std::optional<QByteArray> THashedStringList::KeyOf(qsizetype index) const {
+    return AnsiEqualsPos(strings(index)) >= 0 ? std::optional(names(index)) : std::nullopt;
+}
+
 // Later lines overwrite earlier entries: the last of equal lines wins.
 template <typename EntryOf>
 void THashedStringList::RebuildIndex(Index& index, bool& valid, EntryOf entryOf) const {
     if (valid)
         return;
+    ++FIndexBuilds;
     index.clear();
-    index.reserve(256);
+    index.reserve(count());
     for (qsizetype i = 0; i < count(); ++i) {
         if (const std::optional<QByteArray> entry = entryOf(i))
             index.insert(comparable(*entry), i);
@@ -128,9 +155,7 @@ void THashedStringList::RebuildLineIndex() const {
 
 // Lines without "=" are left out of the key index.
 void THashedStringList::RebuildKeyIndex() const {
-    RebuildIndex(FKeyIndex, FKeyIndexValid, [this](qsizetype i) {
-        return AnsiEqualsPos(strings(i)) >= 0 ? std::optional(names(i)) : std::nullopt;
-    });
+    RebuildIndex(FKeyIndex, FKeyIndexValid, [this](qsizetype i) { return KeyOf(i); });
 }
 
 qsizetype THashedStringList::FindLine(const QByteArray& text) const {

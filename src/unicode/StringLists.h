@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace namido {
@@ -55,7 +56,8 @@ public:
     // Position of the line whose key part equals `key`, or -1.
     virtual qsizetype FindKey(const QByteArray& key) const;
 
-    // Lines end at CR, LF or CR LF; the text ends at its first zero byte.
+    // Lines end at CR, LF or CR LF. A zero byte is an ordinary character: a
+    // damaged file keeps everything after it.
     void setText(const QByteArray& text);
     // Every line followed by CR LF.
     QByteArray text() const;
@@ -65,6 +67,16 @@ public:
 protected:
     // Every change of the lines comes here, also inside a batch.
     virtual void ListChanged() {}
+    // A line was appended at `index`; by default any other change.
+    virtual void LineAppended(qsizetype index) {
+        Q_UNUSED(index);
+        ListChanged();
+    }
+    // The line at `index` was replaced by one with the same key part.
+    virtual void ValueReplaced(qsizetype index) {
+        Q_UNUSED(index);
+        ListChanged();
+    }
     QByteArray comparable(const QByteArray& text) const;
 
 private:
@@ -79,19 +91,27 @@ private:
 
 // A string list whose lookups go through two hash indexes, one over whole lines
 // and one over the key parts of lines that hold "=". Each is built on the first
-// lookup after a change; of several equal lines the last one is found.
+// lookup after a change; of several equal lines the last one is found. An
+// appended line and a value replaced under its key keep the indexes up to date
+// instead, so that writing key after key into a long section costs no rebuild.
 class THashedStringList : public TStringList {
 public:
     using TStringList::TStringList;
 
     qsizetype FindLine(const QByteArray& text) const override;
     qsizetype FindKey(const QByteArray& key) const override;
+    // How often an index was built from all lines: the cost that must not
+    // grow with the number of writes.
+    int indexBuilds() const { return FIndexBuilds; }
 
 protected:
     void ListChanged() override;
+    void LineAppended(qsizetype index) override;
+    void ValueReplaced(qsizetype index) override;
 
 private:
     using Index = QHash<QByteArray, qsizetype>;
+    std::optional<QByteArray> KeyOf(qsizetype index) const;
     void RebuildLineIndex() const;
     void RebuildKeyIndex() const;
     template <typename EntryOf> void RebuildIndex(Index& index, bool& valid, EntryOf entryOf) const;
@@ -100,6 +120,7 @@ private:
     mutable Index FKeyIndex;
     mutable bool FLineIndexValid = false;
     mutable bool FKeyIndexValid = false;
+    mutable int FIndexBuilds = 0;
 };
 
 } // namespace namido

@@ -184,13 +184,16 @@ bool IsAnsiLeadByte(char byte) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// Reads from `text` and writes only into `out`: a name already in upper case
+// (the usual one) stays shared and costs no copy.
 QByteArray AnsiUpperCase(const QByteArray& text) {
     QByteArray out = text;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (IsAnsiLeadByte(out[i]))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsAnsiLeadByte(c))
             ++i;
-        else if (out[i] >= 'a' && out[i] <= 'z')
-            out[i] = char(out[i] - 'a' + 'A');
+        else if (c >= 'a' && c <= 'z')
+            out[i] = char(c - 'a' + 'A');
     }
     return out;
 }

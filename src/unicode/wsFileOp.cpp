@@ -1,10 +1,13 @@
 #include "unicode/wsFileOp.h"
 
+#include "unicode/NativePaths.h"
+
 #include "unicode/Mounts.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <climits>
 #include <ctime>
 #include <future>
 #include <memory>
@@ -28,7 +31,7 @@ QStringList CommandLineArguments() {
     QStringList args;
     for (qsizetype i = 1; i < raw.size(); ++i) {
         if (!raw[i].isEmpty())
-            args.append(QFile::decodeName(raw[i]));
+            args.append(PathFromNative(raw[i]));
     }
     return args;
 }
@@ -44,7 +47,7 @@ qsizetype LastDelimiter(const QString& path, bool withDot) {
 }
 
 bool StatPath(const QString& path, struct stat& info) {
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+    return !path.isEmpty() && ::stat(NativeFromPath(path).constData(), &info) == 0;
 }
 
 } // namespace
@@ -103,13 +106,65 @@ QString ShortPathNameW(const QString& path) {
     return path;
 }
 
+namespace {
+
+constexpr int kMaxLinkDepth = 40;
+
+// Walks the chain of links from `path`, calling `visit` with the lstat of each
+// step, the last one no link (or missing). False when the chain is too long
+// or `visit` refuses a step.
+template <typename Visit> bool WalkLinks(const QString& path, QString& end, Visit visit) {
+    QString current = ExpandFileNameW(path);
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        const QByteArray native = NativeFromPath(current);
+        struct stat info {};
+        const bool present = ::lstat(native.constData(), &info) == 0;
+        if (!visit(present ? &info : nullptr))
+            return false;
+        if (!present || !S_ISLNK(info.st_mode)) {
+            end = current;
+            return true;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
+        if (length <= 0 || length >= target.size())
+            return false;
+        target.truncate(length);
+        const QString next = PathFromNative(target);
+        current = ExpandFileNameW(
+            next.startsWith(kSeparator) ? next : ExtractFileDirW(current) + kSeparator + next);
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsForeignLinkW(const QString& path) {
+    const uid_t user = ::geteuid();
+    bool isLink = false;
+    QString end;
+    const bool ownChain = WalkLinks(path, end, [&](const struct stat* info) {
+        if (!info)
+            return true;
+        isLink = isLink || S_ISLNK(info->st_mode);
+        return info->st_uid == user;
+    });
+    return isLink ? !ownChain : false;
+}
+
+QString FollowLinksW(const QString& path) {
+    QString end;
+    return WalkLinks(path, end, [](const struct stat*) { return true; }) ? end
+                                                                         : ExpandFileNameW(path);
+}
+
 bool FileIsReadOnlyW(const QString& path) {
     struct stat info {};
-    if (!StatPath(path, info))
+    if (!StatPath(path, info) || IsForeignLinkW(path))
         return true;
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return true;
-    return ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+    return ::access(NativeFromPath(path).constData(), W_OK) != 0;
 }
 
 int32_t FileAgeW(const QString& path) {

@@ -29,8 +29,18 @@ QString ExpandFileNameW(const QString& path);
 QString ShortPathNameW(const QString& path);
 
 // True when the file carries no write permission bit, when this user may not
-// write it, or when it cannot be queried.
+// write it, when it cannot be queried, or when it is reached through a symbolic
+// link of another user (see IsForeignLinkW).
 bool FileIsReadOnlyW(const QString& path);
+// True when `path` is a symbolic link, or a chain of them, in which a link or
+// the file it leads to belongs to another user than the one running the
+// program, or which cannot be followed to its end. Such a file may be read but
+// is never written: a link planted in a folder others can write must not
+// redirect a write of this user (root above all) to a file of its choosing.
+bool IsForeignLinkW(const QString& path);
+// The file a chain of symbolic links leads to, absolute; the path itself when
+// it is no link.
+QString FollowLinksW(const QString& path);
 // Last write time in local time packed as a DOS date (high 16 bits) and time
 // (low 16 bits); -1 for a missing file, a folder, or a time that cannot be
 // packed (before 1980 or after 2107).

@@ -19,6 +19,12 @@ QByteArray Trim(const QByteArray& text) {
     return text.mid(begin, end - begin);
 }
 
+// A file written by this program has none: its lines are kept as they are.
+bool HasBlankBeside(const QByteArray& line, qsizetype at) {
+    return (at > 0 && uchar(line[at - 1]) <= 0x20) ||
+           (at + 1 < line.size() && uchar(line[at + 1]) <= 0x20);
+}
+
 bool IsSectionHeader(const QByteArray& line) {
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
@@ -66,7 +72,7 @@ void TMemIniFileW::ParseLines(const TStringList& lines) {
         if (!current)
             continue;
         const qsizetype equals = line.indexOf('=');
-        if (equals >= 0)
+        if (equals >= 0 && HasBlankBeside(line, equals))
             current->add(Trim(line.left(equals)) + '=' + Trim(line.mid(equals + 1)));
         else
             current->add(line);

@@ -1,5 +1,7 @@
 #include "unicode/wsStream.h"
 
+#include "unicode/NativePaths.h"
+
 #include "unicode/SysError.h"
 #include "unicode/TextCodecs.h"
 #include "unicode/wsFileOp.h"
@@ -71,7 +73,7 @@ bool TryLock(int fd, int operation) {
 int OpenFile(const QString& fileName, int flags) {
     int fd;
     do {
-        fd = ::open(QFile::encodeName(fileName).constData(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+        fd = ::open(NativeFromPath(fileName).constData(), flags | O_CLOEXEC | O_NOCTTY, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

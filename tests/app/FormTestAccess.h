@@ -19,6 +19,7 @@ public:
     QStringList& history() { return f.FHistory; }
     const QString& currentFile() const { return f.FCurrentFile; }
     const QString& contentInfo() const { return f.FContentInfo; }
+    const QString& mediaTypeInfo() const { return f.FMediaTypeInfo; }
     QString hint() const { return f.AppShowHint(); }
     QString timeDisplay() const { return f.TimeDisplayText(); }
     int videoWidth() const { return f.FVideoWidth; }

@@ -5,7 +5,9 @@
 
 #include "app/HandOff.h"
 #include "fixtures.h"
+#include "media/MediaEngine.h"
 #include "platform/SingleInstance.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QDir>
@@ -15,7 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace namido;
 
@@ -116,6 +120,78 @@ TEST_F(HandOffTest, TheQueueOpensTheFirstFileAndHandsTheRestToNewCopies) {
     // The second file comes back from a new copy, to be opened at a later tick.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !access->pendingFiles().isEmpty(); }, kBound));
     EXPECT_EQ(access->pendingFiles(), QStringList({test::fixture("clip.ogg")}));
+}
+
+// What the queue cannot open: text under a video's name.
+QString MakeTextFile(QTemporaryDir& temp) {
+    const QString path = temp.filePath("text.mp4");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray("This is not a video.\n").repeated(50));
+    return path;
+}
+
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+TEST_F(HandOffTest, AFileThatFailsToOpenKeepsTheRestOfItsBatch) {
+    const QString text = MakeTextFile(temp);
+    access->pendingFiles() = {text, test::fixture("clip.mp4"), test::fixture("clip.ogg")};
+    EXPECT_THROW(access->openTimerTick(), media::EngineError);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->pendingFiles().size() == 2; }, kBound));
+    EXPECT_EQ(Sorted(access->pendingFiles()),
+              QStringList({test::fixture("clip.mp4"), test::fixture("clip.ogg")}));
+}
+
+TEST_F(HandOffTest, ADropWhoseFirstFileFailsStillOpensTheOthers) {
+    const QString text = MakeTextFile(temp);
+    const QString a = MakeFile("a.mp4");
+    const QString b = MakeFile("b.mp4");
+    access->dropFiles({text, a, b});
+    // The new copies hand a and b back before the queue's next tick.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->pendingFiles().size() == 3; }, kBound));
+    EXPECT_THROW(access->openTimerTick(), media::EngineError);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->pendingFiles().size() == 2; }, kBound));
+    EXPECT_EQ(Sorted(access->pendingFiles()), QStringList({a, b}));
+}
+
+// Linux file names are bytes: a name in Latin-1 with stray bytes comes by
+// hand-off, opens, enters the history and opens again from there.
+TEST_F(HandOffTest, AFileWhoseNameIsNotUtf8ArrivesOpensAndReopensFromTheHistory) {
+    const QByteArray native = NativeFromPath(temp.path()) + "/caf\xE9 \xFF.mp4";
+    {
+        QFile clip(test::fixture("clip.mp4"));
+        ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+        const QByteArray bytes = clip.readAll();
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QString path = PathFromNative(native);
+    // A shell gives the second copy the name's very bytes.
+    QProcess copy;
+    copy.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%s/caf\\351 \\377.mp4' \"$1\")\"",
+                           Program(), temp.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.state() == QProcess::NotRunning; }, kBound));
+    ASSERT_EQ(access->pendingFiles(), QStringList({path}));
+
+    access->setFixedDisk(true);
+    access->openTimerTick();
+    EXPECT_EQ(access->currentFile(), path);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->FilterGraph1->state() == media::GraphState::Playing; }, kBound));
+
+    form.reset();
+    form = std::make_unique<TNamido1Form>();
+    access = std::make_unique<FormTestAccess>(*form);
+    form->OpenTimer1->stop();
+    access->hist1Click();
+    ASSERT_EQ(form->h[1]->data().toString(), path);
+    form->h[1]->trigger();
+    EXPECT_EQ(access->pendingFiles(), QStringList({path}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -112,7 +113,8 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
     Open(fixture("tagged.ogg"));
     EXPECT_EQ(access->contentInfo(), "作者:作者の名前\r\nタイトル:テストの題名\r\n"
                                      "著作権:(c) 2026 Namido\r\n内容:説明の文\r\n");
-    EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo());
+    EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo() +
+                                  "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 }
 
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
@@ -208,6 +210,100 @@ TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
     // The frame shown is the one at the target, within one frame (40 ms).
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(form->VideoWindow->frameTimestamp() - half) <= 400'000; }, kBound));
+}
+
+// The display shows where a seek made while paused has landed, as the picture does.
+TEST_F(FormMediaTest, ASeekWhilePausedShowsItsTimeOnceItHasLanded) {
+    Open(fixture("timed.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() > 200; }, kBound));
+    form->ActionPlay1->trigger();
+    ASSERT_TRUE(WaitForState(GraphState::Paused));
+    ASSERT_TRUE(form->DigiLabel1->text().startsWith("0:00:0")) << Display().toStdString();
+    // A click three quarters along the bar: about 1:30 of the two minutes.
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
+                      QPoint(form->DSTrackBar1->width() * 3 / 4, form->DSTrackBar1->height() / 2));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return form->DigiLabel1->text().startsWith("0:01:"); }, kBound))
+        << form->DigiLabel1->text().toStdString();
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Paused);
+}
+
+// No noise frozen behind a medium without pictures: the area is black, and
+// the noise comes back once the medium is closed.
+TEST_F(FormMediaTest, AnAudioOnlyFileShowsTheVideoAreaBlack) {
+    auto nonBlack = [&] {
+        const QImage area = form->VideoWindow->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x)
+                count += (area.pixel(x, y) & 0xFFFFFF) != 0;
+        }
+        return count;
+    };
+    access->openTimerTick();
+    ASSERT_GT(nonBlack(), 1000) << "noise while nothing is open";
+    Open(fixture("tone.wav"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_EQ(nonBlack(), 0);
+    form->close();
+    access->openTimerTick();
+    EXPECT_GT(nonBlack(), 1000);
+}
+
+// The nice value of each thread of this process.
+QList<int> ThreadNiceValues() {
+    QList<int> values;
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + task + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // the thread has ended meanwhile
+        // After the command name in parentheses: state is field 3, nice field 19.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        values.append(fields.value(16).toInt());
+    }
+    return values;
+}
+
+// Threads of GLib's pools, busy (named after their GStreamer task) or idle.
+int PooledThreadCount() {
+    int count = 0;
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll();
+        count += name.contains(':') || name.contains("pool");
+    }
+    return count;
+}
+
+// The option's priority reaches every thread, also those GStreamer starts for
+// a file opened after the option was turned on: GLib's thread pools start
+// their threads with the priority of the first file's time.
+TEST_F(FormMediaTest, HighPriorityReachesTheStreamingThreadsOfEachOpen) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    form->close();
+    // The pool lets its idle threads go: the next file needs new ones.
+    ASSERT_TRUE(QTest::qWaitFor([] { return PooledThreadCount() <= 2; }, 60000));
+    const qsizetype threadsIdle = ThreadNiceValues().size();
+    form->ActionPriority1->setChecked(true);
+    Open(fixture("timed.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    const QList<int> values = ThreadNiceValues();
+    EXPECT_GT(values.size(), threadsIdle) << "the file's own streaming threads";
+    QString listed;
+    for (const int value : values)
+        listed += QString::number(value) + ' ';
+    EXPECT_EQ(values.count(-5), values.size()) << listed.toStdString();
+    form->ActionPriority1->setChecked(false);
+    form->close(); // back to normal for the tests that follow
 }
 
 TEST_F(FormMediaTest, KnobsReachTheEngine) {

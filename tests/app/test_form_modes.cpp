@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 
 #include "app/BevelPanel.h"
+#include "app/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
 #include "media/MediaEngine.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -76,6 +78,22 @@ TEST_F(ModesTest, FullScreenTwiceReturnsToTheSameLayout) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->geometry() == video; }, kBound));
     EXPECT_EQ(form->PanelAll1->geometry(), panel);
     EXPECT_EQ(form->PanelAll1->parentWidget(), form.get());
+}
+
+// Task bars and docks show the program's icon for each of its windows and
+// match them to its desktop entry.
+TEST_F(ModesTest, EveryTopLevelWindowCarriesTheProgramIcon) {
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "namido3");
+    const QImage icon = QIcon(":/namido3.svg").pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    OpenClip();
+    form->ActionFullScreeen1->trigger();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    ASSERT_TRUE(windows.contains(form->VideoWindow->window()));
+    for (const QWidget* window : windows)
+        EXPECT_EQ(window->windowIcon().pixmap(32).toImage(), icon)
+            << window->objectName().toStdString();
+    form->ActionFullScreeen1->trigger();
 }
 
 TEST_F(ModesTest, WithThePanelHiddenNoCoverShowsInFullScreen) {
@@ -164,6 +182,88 @@ TEST_F(ModesTest, TheWheelChangesNothing) {
     QApplication::sendEvent(form->VideoWindow, &wheel);
     EXPECT_TRUE(wheel.isAccepted());
     EXPECT_EQ(form->FilterGraph1->volume(), volume);
+}
+
+// Over the controls too: the seek bar's thumb stays, the knobs stay.
+TEST_F(ModesTest, TheWheelOverTheControlsChangesNothing) {
+    OpenClip();
+    form->ActionPlay1->trigger();
+    ASSERT_TRUE(WaitForState(media::GraphState::Paused));
+    form->DSTrackBar1->setMaximum(100);
+    form->DSTrackBar1->setValue(50);
+    form->TsumamiVol1->setPosition(60);
+    QWidget* const targets[] = {form->DSTrackBar1, form->TsumamiVol1, form->TsumamiRate1,
+                                form->SpeedButtonPlay1, form->DigiLabel1};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        for (const int delta : {120, -120, 360}) {
+            const QPointF at = QRectF(target->rect()).center();
+            QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        EXPECT_EQ(form->DSTrackBar1->value(), 50);
+        EXPECT_EQ(form->TsumamiVol1->Position(), 60);
+        EXPECT_EQ(form->TsumamiRate1->Position(), 50);
+        EXPECT_EQ(form->FilterGraph1->state(), media::GraphState::Paused);
+    }
+}
+
+// With nothing open a close ends the program from full screen too: no window
+// is left on screen, and the rectangle kept is the normal window's.
+TEST_F(ModesTest, AClosingFullScreenWindowLeavesNoWindowBehind) {
+    access->setFixedDisk(true);
+    for (const bool byWindowManager : {false, true}) {
+        SCOPED_TRACE(byWindowManager ? "closed by the window manager" : "閉じる(&X)");
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const QRect normal = form->frameGeometry();
+        form->ActionFullScreeen1->trigger();
+        QWidget* fullScreen = form->VideoWindow->window();
+        ASSERT_NE(fullScreen, form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fullScreen));
+        if (byWindowManager)
+            fullScreen->close();
+        else
+            form->FileExit1->trigger();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+        EXPECT_EQ(form->VideoWindow->window(), form.get());
+        EXPECT_EQ(access->restoreRect(), normal);
+    }
+}
+
+// In full screen the panel lies inside the video area, whose pointer hides
+// after a while; over the panel and its cover the pointer always shows.
+TEST_F(ModesTest, InFullScreenThePointerShowsOverThePanelAndItsCover) {
+    OpenClip();
+    form->ActionFullScreeen1->trigger();
+    MoveOver(form->VideoWindow, QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->VideoWindow->cursor().shape() == Qt::BlankCursor; }, kBound));
+    for (QWidget* over :
+         {static_cast<QWidget*>(form->HidePanel1), static_cast<QWidget*>(form->DSTrackBar1),
+          static_cast<QWidget*>(form->TsumamiVol1)})
+        EXPECT_NE(over->cursor().shape(), Qt::BlankCursor) << over->objectName().toStdString();
+    form->ActionFullScreeen1->trigger();
+}
+
+// Qt's own dialogs speak the program's language.
+TEST_F(ModesTest, TheFontDialogsButtonsReadInJapanese) {
+    QStringList texts;
+    QString title;
+    QTimer::singleShot(200, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons())
+            texts.append(button->text());
+        dialog->reject();
+    });
+    form->menuFont1->trigger();
+    EXPECT_EQ(title, "フォントの選択");
+    texts.sort();
+    EXPECT_EQ(texts, QStringList({"OK", "キャンセル", "適用"})) << texts.join('|').toStdString();
 }
 
 TEST_F(ModesTest, FontApplyThenCancelRestoresThePreviousFontAndTheDisplayStaysLime) {

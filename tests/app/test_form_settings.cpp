@@ -14,12 +14,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -207,20 +209,65 @@ TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     EXPECT_EQ(f.frameGeometry().size(), outer.size());
 }
 
+// Without a stored name the window font keeps its own, whatever its characters.
+TEST_F(SettingsTest, WithoutAStoredNameTheFontKeepsItsOwn) {
+    for (const QString family :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
+          QStringLiteral("A+B Ünïcode 字体")}) {
+        SCOPED_TRACE(family.toStdString());
+        TNamido1Form& f = MakeForm();
+        QFont own = f.font();
+        own.setFamily(family);
+        f.setFont(own);
+        access->loadSettings();
+        EXPECT_EQ(f.font().family(), family);
+        access->saveSettings();
+        EXPECT_EQ(TMemIniFileW(settings).ReadWideValue("FONT", "NAME", ""), family);
+        QFile::remove(settings);
+    }
+}
+
 TEST(FitToWorkArea, AcrossThenDown) {
     const struct {
-        QRect window;
-        QRect fitted;
+        StoredRect window;
+        WindowPlace fitted;
     } cases[] = {
-        {{1500, 10, 800, 600}, {480, 10, 800, 600}}, // pushed back into the area
-        {{100, 10, 2000, 600}, {0, 10, 1280, 600}},  // wider than the area
-        {{-50, 10, 800, 600}, {-50, 10, 800, 600}},  // fits: left alone
-        {{10, 700, 800, 600}, {10, 424, 800, 600}},  // pushed up
-        {{10, 10, 800, 1500}, {10, 0, 800, 1024}},   // taller than the area
-        {{0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        {{1500, 10, 800, 600}, {{480, 10}, {800, 600}}}, // pushed back into the area
+        {{100, 10, 2000, 600}, {{0, 10}, {1280, 600}}},  // wider than the area
+        {{-50, 10, 800, 600}, {{-50, 10}, {800, 600}}},  // fits: left alone
+        {{10, 700, 800, 600}, {{10, 424}, {800, 600}}},  // pushed up
+        {{10, 10, 800, 1500}, {{10, 0}, {800, 1024}}},   // taller than the area
+        {{0, 0, 1280, 1024}, {{0, 0}, {1280, 1024}}},
+        // Values no window has, from a damaged or hand-edited file: the sums
+        // must not overflow.
+        {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {{0, 0}, {1280, 1024}}},
+        {{INT32_MAX, 10, 800, 600}, {{480, 10}, {800, 600}}},
+        {{10, INT32_MAX, 800, 600}, {{10, 424}, {800, 600}}},
+        {{INT32_MIN + 1, 10, -5, 600}, {{INT32_MIN + 1, 10}, {-5, 600}}},
+        {{-2000, 10, INT32_MAX, 600}, {{0, 10}, {1280, 600}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FitToWorkArea(c.window, QSize(1280, 1024)), c.fitted);
+    for (const auto& c : cases) {
+        const WindowPlace fitted = FitToWorkArea(c.window, QSize(1280, 1024));
+        EXPECT_EQ(fitted.topLeft, c.fitted.topLeft) << c.window.left << " " << c.window.top;
+        EXPECT_EQ(fitted.size, c.fitted.size) << c.window.width << " " << c.window.height;
+    }
+}
+
+// The largest numbers the file can hold: the window fits the screen, the volume
+// sits at the end of its knob, and what is saved back is sane.
+TEST_F(SettingsTest, ExtremeNumbersGiveAWindowOnTheScreenAndAVolumeOnTheKnob) {
+    WriteAll(settings, "[RECT]\r\nTOP=2147483647\r\nLEFT=2147483647\r\nRIGHT=2147483647\r\n"
+                       "BOTTOM=2147483647\r\n[KNOB]\r\nVOL=2147483647\r\n");
+    TNamido1Form& f = MakeForm();
+    const QSize area = f.screen()->availableGeometry().size();
+    EXPECT_LE(f.width(), area.width());
+    EXPECT_LE(f.height(), area.height());
+    EXPECT_GE(f.x(), 0);
+    EXPECT_LE(f.x(), area.width());
+    EXPECT_EQ(f.TsumamiVol1->Position(), 100);
+
+    WriteAll(settings, "[KNOB]\r\nVOL=-2147483647\r\n");
+    EXPECT_EQ(MakeForm().TsumamiVol1->Position(), 0);
 }
 
 TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {

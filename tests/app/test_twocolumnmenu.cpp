@@ -476,6 +476,18 @@ TEST_F(ContextMenu, StaysInsideTheScreenNearItsEdges) {
     }
 }
 
+// The menu hears of a deleted entry only once the entry is no QAction any
+// more: the column forgets it by its address alone.
+TEST_F(ContextMenu, ADeletedEntryLeavesItsColumn) {
+    const qsizetype before = menu.column(1).size();
+    delete snapshot;
+    snapshot = nullptr;
+    EXPECT_EQ(menu.column(1).size(), before - 1);
+    menu.popup(QPoint(20, 20));
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
 TEST(TwoColumnMenu, DeletedWithItsSubmenuOpen) {
     auto* menu = new TwoColumnMenu;
     auto* submenu = new QMenu(QString::fromUtf8("履歴(&H)"), menu);

@@ -1,6 +1,7 @@
 // The real program on a real X server: what a person sees on the screen.
 
 #include "fixtures.h"
+#include "unicode/TextCodecs.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +118,32 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QString WindowProperties(const QString& window) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", window, "_NET_WM_ICON", "WM_CLASS"});
+    xprop.waitForFinished(kBound);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// Task bars take the icon from the window and match the window to the
+// program's desktop entry.
+TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
+    process.start(program, {});
+    const QString window =
+        Xdo({"search", "--sync", "--name", "ナミド3 日本語版"}).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    QString properties;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            properties = WindowProperties(window);
+            return properties.contains("Icon (32 x 32)");
+        },
+        kBound))
+        << properties.left(2000).toStdString();
+    // On X11 the class names the desktop entry.
+    EXPECT_TRUE(properties.contains("WM_CLASS(STRING) = \"namido3\", \"namido3\""));
+}
+
 TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     const QString settings = temp.filePath("namido3.ini");
     {
@@ -164,6 +194,87 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
          {"LOOP=1\r\n", "CONTROL=0\r\n", "VOL=97\r\n", "SIZE=14\r\n", "BOLD=1\r\n", "TOP=100\r\n",
           "LEFT=150\r\n", "RIGHT=600\r\n", "BOTTOM=500\r\n", "[MINE]\r\nKEEP=1\r\n"})
         EXPECT_TRUE(text.contains(line)) << line;
+}
+
+// ---- Command lines that once went wrong ----------------------------------------
+
+// True once the settings file's history holds `path`.
+bool WaitForHistoryEntry(const QString& settings, const QString& path) {
+    const QByteArray entry = "=" + namido::EncodeUtf7(path) + "\r\n";
+    return QTest::qWaitFor([&] { return ReadAll(settings).contains(entry); }, kBound);
+}
+
+QString CopyOf(const QString& fixture, const QString& path) {
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(namido::test::fixture(fixture), path));
+    return path;
+}
+
+TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
+    const QString text = temp.filePath("text.mp4");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("This is not a video.\n").repeated(50));
+    }
+    const QString a = CopyOf("clip.mp4", temp.filePath("a.mp4"));
+    const QString b = CopyOf("clip.ogg", temp.filePath("b.ogg"));
+    process.start(program, {text, a, b});
+    // The error box for the text, captioned with the program's title; once it
+    // is closed the queue goes on with the files that came back.
+    const QString box = Xdo({"search", "--sync", "--name", "^ナミド3$"}).section('\n', 0, 0);
+    ASSERT_FALSE(box.isEmpty());
+    Xdo({"windowfocus", "--sync", box});
+    Xdo({"key", "Return"});
+    EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
+    EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), b));
+}
+
+// Where the lime digits of the time display are, across the control panel
+// below the video area.
+int TimeDisplayCentre(const QImage& wholeScreen) {
+    const QImage screen = wholeScreen.copy(0, 395, 800, 200);
+    int left = screen.width();
+    int right = -1;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+        for (int x = 0; x < screen.width(); ++x) {
+            if (qGreen(line[x]) > 200 && qRed(line[x]) < 80 && qBlue(line[x]) < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < 0 ? -1 : (left + right) / 2;
+}
+
+// Files named like Qt's own options are files: "-reverse" does not mirror the
+// window and "-platform" does not take the next file as a platform's name.
+TEST_F(ProgramTest, FilesNamedLikeQtOptionsAreOpenedAsFiles) {
+    const QString settings = temp.filePath("namido3.ini");
+    process.setWorkingDirectory(temp.path());
+    process.start(program, {CopyOf("clip.mp4", temp.filePath("plain.mp4"))});
+    ASSERT_TRUE(WaitForHistoryEntry(settings, temp.filePath("plain.mp4")));
+    int plain = -1;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (plain = TimeDisplayCentre(Screen())) >= 0; }, kBound));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kBound));
+
+    CopyOf("clip.mp4", temp.filePath("-reverse"));
+    process.start(program, {"-reverse"});
+    ASSERT_TRUE(WaitForHistoryEntry(settings, temp.filePath("-reverse")));
+    int reversed = -1;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (reversed = TimeDisplayCentre(Screen())) >= 0; }, kBound));
+    EXPECT_NEAR(reversed, plain, 60);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(kBound));
+
+    const QString clip = CopyOf("clip.mp4", temp.filePath("clip.mp4"));
+    process.start(program, {"-platform", clip});
+    EXPECT_TRUE(WaitForHistoryEntry(settings, clip));
+    EXPECT_EQ(process.state(), QProcess::Running);
 }
 
 bool IsQuadrantRed(QRgb c) {
@@ -241,6 +352,161 @@ TEST_F(ProgramTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
                 [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 3; }, 2000);
         },
         kBound));
+}
+
+// The same program under a window manager, which frames, places and closes
+// its windows as on a desktop.
+class ProgramUnderWindowManagerTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        windowManager.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(windowManager.waitForStarted(kBound));
+        // The window manager announces itself on a window of its own; one that
+        // has just ended may leave its announcement behind for a moment.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                const QString check =
+                    Property("-root", "_NET_SUPPORTING_WM_CHECK").section('#', 1).trimmed();
+                return !check.isEmpty() && Property(check, "_NET_WM_NAME").contains("Openbox");
+            },
+            kBound));
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        windowManager.terminate();
+        if (!windowManager.waitForFinished(5000))
+            windowManager.kill();
+        windowManager.waitForFinished(5000);
+    }
+    static QString Property(const QString& window, const QString& name) {
+        QProcess xprop;
+        xprop.start("xprop", window == "-root" ? QStringList{"-root", name}
+                                               : QStringList{"-id", window, name});
+        xprop.waitForFinished(kBound);
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+    // The window's outer rectangle, its frame included; empty until it is framed.
+    static QRect OuterRectangle(const QString& window) {
+        const QString extents = Property(window, "_NET_FRAME_EXTENTS").section('=', 1);
+        const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
+        if (sides.size() != 4)
+            return QRect();
+        const int left = sides[0].toInt();
+        const int right = sides[1].toInt();
+        const int top = sides[2].toInt();
+        const int bottom = sides[3].toInt();
+        if (left + right + top + bottom == 0)
+            return QRect();
+        const QRect inner = WindowGeometry(window);
+        return inner.adjusted(-left, -top, right, bottom);
+    }
+    static bool IsShown(const QString& window) {
+        QProcess info;
+        info.start("xwininfo", {"-id", window});
+        info.waitForFinished(kBound);
+        return info.readAllStandardOutput().contains("IsViewable");
+    }
+    QString StartAndWaitFramed(const QStringList& files, QRect& outer) {
+        process.start(program, files);
+        EXPECT_TRUE(process.waitForStarted(kBound));
+        const QString window =
+            Xdo({"search", "--sync", "--pid", QString::number(process.processId()), "--name",
+                 "ナミド3 日本語版"})
+                .section('\n', 0, 0);
+        EXPECT_FALSE(window.isEmpty());
+        // Framed and placed: two readings in a row agree.
+        QRect previous;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                outer = OuterRectangle(window);
+                return !outer.isEmpty() && std::exchange(previous, outer) == outer;
+            },
+            kBound));
+        return window;
+    }
+    // F11, then waits for the window to be shown or hidden, and for the
+    // window that comes up to take the keyboard.
+    static void ToggleFullScreen(const QString& window, bool shown) {
+        Xdo({"key", "F11"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(window) == shown; }, kBound));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return (Xdo({"getactivewindow"}) == window) == shown; }, kBound));
+    }
+    QRect StoredRectangle() const {
+        const QString text = QString::fromLatin1(ReadAll(temp.filePath("namido3.ini")));
+        auto value = [&](const QString& key) {
+            const qsizetype at = text.indexOf("\r\n" + key + "=");
+            return at < 0 ? -1 : text.mid(at + key.size() + 3).section("\r\n", 0, 0).toInt();
+        };
+        return QRect(value("LEFT"), value("TOP"), value("RIGHT"), value("BOTTOM"));
+    }
+
+    QProcess windowManager;
+};
+
+// F11 twice brings the window back where it was; a close from full screen
+// ends the program (the first close with a clip open only closes the clip)
+// and stores the normal window's rectangle.
+TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereItWas) {
+    const struct {
+        const char* name;
+        QByteArray settings;
+        QStringList files;
+        QStringList closeKeys;
+    } cases[] = {
+        {"nothing open, 閉じる(&X)", "", {}, {"Escape", "x"}},
+        {"a stored place, 閉じる(&X)",
+         "[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n",
+         {},
+         {"Escape", "x"}},
+        {"a clip open, Alt+F4 twice",
+         "",
+         {namido::test::fixture("clip.mp4")},
+         {"alt+F4", "alt+F4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.settings.isEmpty()) {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(c.settings);
+        }
+        QRect outer;
+        const QString window = StartAndWaitFramed(c.files, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        Xdo({"windowactivate", "--sync", window});
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return OuterRectangle(window) == outer; }, kBound))
+            << "came back at " << OuterRectangle(window).y() << " instead of " << outer.y();
+
+        ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        QStringList keys = {"key", "--delay", "400"};
+        keys += c.closeKeys;
+        Xdo(keys);
+        EXPECT_TRUE(process.waitForFinished(kBound));
+        EXPECT_EQ(StoredRectangle(), outer);
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
+// With no rectangle stored, a save during the run keeps the window's place as
+// the window manager framed it, so that a run that is killed starts there again.
+TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedPlace) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    ASSERT_NE(outer.topLeft(), QPoint(0, 0)) << "the frame moves the window off the corner";
+    Xdo({"windowactivate", "--sync", window});
+    Xdo({"key", "F10"}); // the control panel off: a save
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ReadAll(temp.filePath("namido3.ini")).contains("CONTROL=0"); }, kBound));
+    process.kill();
+    process.waitForFinished(kBound);
+    EXPECT_EQ(StoredRectangle(), outer);
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "fixtures.h"
 #include "media/VideoWindow.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace namido::media {
 namespace {
@@ -123,6 +127,44 @@ TEST_F(EnginePictureTest, ASeekWhilePlayingLandsOnTheFrameAsked) {
     engine.setPositions(target, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= target - kFrameUnits; }));
     EXPECT_LT(window.frameTimestamp(), target + 2 * kFrameUnits) << "the first frame after it";
+}
+
+// A knob turned fast is a burst of rate changes, each a flushing seek from
+// where the picture stands, arriving while the one before still flushes. The
+// frames of timed.mp4 show their own time; none shown may come from before
+// the place the turns started at.
+TEST_F(EnginePictureTest, FastRateTurnsNeverMoveThePicture) {
+    constexpr qint64 kStart = 61 * 10'000'000LL;
+    constexpr qint64 kTenthFrame = 1'000'000; // 10 frames per second
+    render("timed.mp4");
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        engine.setRate(1.0);
+        engine.setPositions(kStart, std::nullopt);
+        playing ? engine.run() : engine.pause();
+        ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kStart - kTenthFrame; }));
+        qint64 earliest = window.frameTimestamp();
+        auto watch = [&](int ms) {
+            QElapsedTimer pace;
+            pace.start();
+            while (pace.elapsed() < ms) {
+                QTest::qWait(2);
+                earliest = std::min(earliest, window.frameTimestamp());
+            }
+        };
+        // Up, then down, a step every few milliseconds as a hand turns a knob.
+        for (const auto& [from, to] : {std::pair{1.0, 2.5}, std::pair{2.5, 0.4}}) {
+            constexpr int kSteps = 40;
+            for (int step = 1; step <= kSteps; ++step) {
+                engine.setRate(from + (to - from) * step / kSteps);
+                watch(6);
+            }
+            watch(400);
+        }
+        EXPECT_GE(earliest, kStart - kTenthFrame);
+        EXPECT_GE(engine.currentPosition(), kStart - kTenthFrame);
+        engine.pause();
+    }
 }
 
 TEST_F(EnginePictureTest, ColourBalanceChangesThePictureAndDefaultsLeaveItUntouched) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace namido::media {
 namespace {
@@ -144,6 +145,28 @@ TEST_F(EngineTest, TheNativeVideoSizeIsReported) {
     EXPECT_EQ(sized.last().at(1).toInt(), 288);
     EXPECT_EQ(engine.videoSize(), QSize(352, 288));
 }
+
+// From the video stream's own caps, whatever makes it raw: a video decoder,
+// an image decoder (MJPEG), or nothing at all (uncompressed video).
+class NativeVideoSize : public EngineTest,
+                        public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+
+TEST_P(NativeVideoSize, ComesFromTheStreamWhateverDecodesIt) {
+    const auto& [name, width, height] = GetParam();
+    QSignalSpy sized(&engine, &MediaEngine::videoSizeChanged);
+    engine.renderFile(fixture(QString::fromUtf8(name)));
+    ASSERT_TRUE(waitForSignal(sized));
+    EXPECT_EQ(sized.last().at(0).toInt(), width);
+    EXPECT_EQ(sized.last().at(1).toInt(), height);
+    EXPECT_EQ(engine.videoSize(), QSize(width, height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NativeVideoSize,
+                         ::testing::Values(std::make_tuple("clip.mp4", 320, 240),
+                                           std::make_tuple("clip.ogg", 320, 240),
+                                           std::make_tuple("clip.avi", 320, 240),
+                                           std::make_tuple("CLIP.AVI", 320, 240),
+                                           std::make_tuple("raw.avi", 160, 120)));
 
 TEST_F(EngineTest, AnAudioFileReportsNoVideoSize) {
     QSignalSpy sized(&engine, &MediaEngine::videoSizeChanged);

@@ -4,6 +4,8 @@
 // test's own event loop keeps running, so a running copy inside the test can
 // answer them.
 
+#include "fixtures.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -12,11 +14,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace namido::test {
 

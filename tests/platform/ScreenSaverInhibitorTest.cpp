@@ -1,4 +1,5 @@
 #include "PeerSupport.h"
+#include "PrivateBus.h"
 
 #include "platform/ScreenSaverInhibitor.h"
 
@@ -7,8 +8,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,36 +42,16 @@ QString InhibitCall() {
 class ScreenSaverInhibitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        // The bus socket lives in the test's own folder, gone with it.
-        const QString listen = QStringLiteral("--address=unix:path=") + m_folder.filePath("bus");
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--print-address"), listen});
-        const auto address = test::NextLine(m_daemon);
-        ASSERT_TRUE(address) << m_daemon.readAllStandardError().toStdString();
-        m_address = QString::fromUtf8(*address);
-        m_inhibitor = std::make_unique<ScreenSaverInhibitor>(connection("client"));
+        if (m_bus.address().isEmpty())
+            GTEST_SKIP() << m_bus.whyNot().toStdString();
+        m_inhibitor = std::make_unique<ScreenSaverInhibitor>(m_bus.connection("client"));
     }
 
-    void TearDown() override {
-        m_inhibitor.reset();
-        for (const char* name : {"client", "service"})
-            QDBusConnection::disconnectFromBus(QString::fromLatin1(name) + m_address);
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-
-    QDBusConnection connection(const char* name) const {
-        return QDBusConnection::connectToBus(m_address, QString::fromLatin1(name) + m_address);
-    }
+    void TearDown() override { m_inhibitor.reset(); }
 
     void offerService() {
-        QDBusConnection service = connection("service");
-        ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                           &m_service, QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+        ASSERT_TRUE(m_bus.offer(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                QStringLiteral("/org/freedesktop/ScreenSaver"), &m_service));
     }
 
     // Returns once the bus has passed on every message the inhibitor sent so
@@ -82,7 +61,7 @@ protected:
         const QDBusMessage ping = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
-        QDBusPendingCallWatcher watcher(connection("client").asyncCall(ping));
+        QDBusPendingCallWatcher watcher(m_bus.connection("client").asyncCall(ping));
         // The signal, not isFinished(): answers reach this thread in order.
         bool answered = false;
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&] { answered = true; });
@@ -93,9 +72,7 @@ protected:
         return test::PumpUntil([&] { return m_service.calls.size() >= count; }, 20000);
     }
 
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
+    test::PrivateBus m_bus;
     FakeScreenSaver m_service;
     std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
 };

@@ -1,5 +1,6 @@
 #include "PeerSupport.h"
 
+#include "platform/HandOffServer.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -200,6 +202,69 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
 }
 
 // The socket's name: one per user (the runtime folder) and per desktop.
+// Keeps this process's open-file limit just above what it has open, so that a
+// flood of peers runs the running copy out of descriptors.
+class NearTheFileLimit {
+public:
+    explicit NearTheFileLimit(int headroom) {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        struct rlimit tight = m_old;
+        tight.rlim_cur = rlim_t(OpenDescriptors() + headroom);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NearTheFileLimit() { restore(); }
+    NearTheFileLimit(const NearTheFileLimit&) = delete;
+    NearTheFileLimit& operator=(const NearTheFileLimit&) = delete;
+    void restore() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+
+private:
+    static int OpenDescriptors() {
+        return int(
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    }
+    struct rlimit m_old {};
+};
+
+TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMoreThanTheBound) {
+    m_primary->setClientTimeout(60s); // only the bound lets peers go
+    becomePrimary();
+    QProcess flood;
+    {
+        NearTheFileLimit limit(HandOffServer::kMaxPeers / 2);
+        StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("300")});
+        ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
+        const std::optional<QByteArray> held = NextLine(flood);
+        ASSERT_TRUE(held);
+        EXPECT_LE(held->mid(5).toInt(), HandOffServer::kMaxPeers) << held->toStdString();
+    }
+    EXPECT_TRUE(m_primary->isListening());
+    EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
+
+    // A hand-off gets through, and so does the next start: one running copy.
+    const QString first = makeFile(QStringLiteral("after-flood.mp4"));
+    expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
+    const QString second = makeFile(QStringLiteral("next-start.mp4"));
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
+                                     QStringLiteral("path:") + second, QStringLiteral("front:")}));
+    flood.kill();
+    flood.waitForFinished();
+}
+
+TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("s.socket"));
+    {
+        HandOffServer server;
+        ASSERT_TRUE(server.listen(path));
+        EXPECT_TRUE(QFileInfo::exists(path));
+        HandOffServer second;
+        EXPECT_FALSE(second.listen(path));
+        EXPECT_FALSE(second.errorString().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 TEST(SingleInstanceKey, OneSocketPerDisplayAndScreensOfOneDisplayShareIt) {
     QTemporaryDir runtime;
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toUtf8());

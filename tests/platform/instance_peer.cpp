@@ -11,20 +11,33 @@
 //                              to hang up (exit 0; 2 not dropped; 4 answered)
 //   truncated-close            send half a message and leave
 //   priority                   ask for high priority and print the nice value
+//   flood <count>              open <count> connections and send nothing; print
+//                              "flooded", then "held <n>" once the running copy
+//                              holds at most HandOffServer::kMaxPeers of them
 
 #include "platform/HandOffProtocol.h"
+#include "platform/HandOffServer.h"
 #include "platform/ProcessPriority.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace namido;
 
@@ -93,6 +106,53 @@ int HandOff(const QStringList& files, bool withStartLock) {
     return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()) ? 0 : 1;
 }
 
+// How many of the connections the running copy still holds: a dropped one
+// reads as the end of the stream.
+int StillHeld(const std::vector<int>& connections) {
+    int held = 0;
+    for (const int fd : connections) {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        held += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return held;
+}
+
+int Flood(int count) {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    SingleInstance instance;
+    const QByteArray path = QFile::encodeName(instance.socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(size_t(path.size()), sizeof(address.sun_path) - 1));
+    std::vector<int> connections;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const timeval patience{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            connections.push_back(fd);
+        else
+            ::close(fd);
+    }
+    Say("flooded");
+    const QDeadlineTimer deadline(60000);
+    int held = StillHeld(connections);
+    while (held > HandOffServer::kMaxPeers && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        held = StillHeld(connections);
+    }
+    std::printf("held %d\n", held);
+    std::fflush(stdout);
+    // Stays connected until the test ends it.
+    QThread::sleep(600);
+    return 0;
+}
+
 int Priority() {
     SetHighPriority(true);
     std::printf("%d\n", ::getpriority(PRIO_PROCESS, 0));
@@ -111,6 +171,8 @@ int main(int argc, char** argv) {
         return Compete(arguments.first());
     if (mode == u"priority")
         return Priority();
+    if (mode == u"flood" && arguments.size() == 1)
+        return Flood(arguments.first().toInt());
     if (!mode.isEmpty())
         return SendBadMessage(mode);
     return 64;

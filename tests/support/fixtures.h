@@ -2,6 +2,13 @@
 
 #include <QString>
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace namido::test {
 
 // Folder of the media files that scripts/make-fixtures generates.

@@ -99,8 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"Utf8MarkSpoilsTheFirstHeader",
                       "\xEF\xBB\xBF[SET]\r\nLOOP=1\r\n[KNOB]\r\nVOL=5\r\n", NoChange,
                       "[KNOB]\r\nVOL=5\r\n\r\n" + MarkerSection()},
-        RoundTripCase{"ZeroByteEndsTheFile", QByteArray("[A]\r\nK=V\r\n\0[B]\r\nL=1\r\n", 21),
-                      NoChange, "[A]\r\nK=V\r\n\r\n" + MarkerSection()},
+        RoundTripCase{"ZeroByteIsTrimmedLikeABlank",
+                      QByteArray("[A]\r\nK=V\r\n\0[B]\r\nL=1\r\n", 21), NoChange,
+                      "[A]\r\nK=V\r\n\r\n[B]\r\nL=1\r\n\r\n" + MarkerSection()},
         RoundTripCase{"MarkerReplacedInPlace", "[UNICODE]\r\n+=old\r\n[SET]\r\nA=1\r\n", NoChange,
                       MarkerSection() + "[SET]\r\nA=1\r\n\r\n"},
         RoundTripCase{"MarkerAppendedToItsSection", "[unicode]\r\nX=1\r\n[SET]\r\nA=1\r\n",
@@ -299,6 +300,20 @@ TEST_F(IniTest, FileHeldByAnotherWriterCannotBeRead) {
     test::HolderProcess writer(iniPath(), fmCreate);
     ASSERT_TRUE(writer.holding());
     EXPECT_THROW(TMemIniFileW ini(iniPath()), EFOpenError);
+}
+
+// A damaged file: everything after its zero bytes comes back at the next save.
+TEST_F(IniTest, AZeroByteIsAnOrdinaryCharacterAndTheRestOfTheFileStays) {
+    const QByteArray damaged = QByteArray("[SET]\r\nLOOP=1\r\nJ\0NK=\0x\r\n\0\0\0\r\n", 29) +
+                               "[MINE]\r\nKEEP=1\r\n" + QByteArray(100000, 'z') + "\r\n";
+    auto ini = iniOf(damaged);
+    EXPECT_EQ(ini->ReadTextValue("MINE", "KEEP", "lost"), "1");
+    ini->WriteBoolValue("SET", "LOOP", false);
+    ini->SaveFile();
+    const QByteArray saved = ReadFileBytes(iniPath());
+    // Blanks and zero bytes around a value go, as any blank does.
+    EXPECT_TRUE(saved.startsWith(QByteArray("[SET]\r\nLOOP=0\r\nJ\0NK=x\r\n", 23)));
+    EXPECT_TRUE(saved.contains("[MINE]\r\nKEEP=1\r\n" + QByteArray(100000, 'z') + "\r\n"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "unicode/wsFileOp.h"
 #include "unicode/wsMemIni.h"
 #include "unicode/wsStream.h"
 
@@ -9,8 +10,11 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +206,111 @@ TEST_F(FullDiskTest, SaveThatDoesNotFitLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadFileBytes(iniPath), kOldContent);
     EXPECT_EQ(entries(path("small")),
               (QStringList{QStringLiteral("filler"), QStringLiteral("namido3.ini")}));
+}
+
+// ---- Links of other users ----------------------------------------------------
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+struct LinkCase {
+    std::string name;
+    bool linkIsOthers;   // the link in the settings folder
+    bool targetIsOthers; // the file it leads to
+    bool allowed;
+};
+
+class ForeignLinkTest : public IniSaveTest, public testing::WithParamInterface<LinkCase> {};
+
+// As root, a link planted by someone else must not redirect the save to a file
+// of its choosing; a user's own link to a file of their own stays writable.
+TEST_P(ForeignLinkTest, OnlyALinkAndTargetOfThisUserAreWrittenThrough) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    const LinkCase& c = GetParam();
+    // A private folder, as the settings folder of a careful user would be.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0700), 0);
+    const QString target = path("victim");
+    WriteFileBytes(target, kOldContent);
+    if (c.targetIsOthers) {
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const QString link = path("namido3.ini");
+    ASSERT_TRUE(QFile::link(target, link));
+    if (c.linkIsOthers) {
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+    }
+
+    EXPECT_EQ(FileIsReadOnlyW(link), !c.allowed);
+    saveChanged(link);
+    EXPECT_EQ(ReadFileBytes(target) == kOldContent, !c.allowed);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ForeignLinkTest,
+                         testing::Values(LinkCase{"LinkOfAnotherUser", true, false, false},
+                                         LinkCase{"TargetOfAnotherUser", false, true, false},
+                                         LinkCase{"BothOfAnotherUser", true, true, false},
+                                         LinkCase{"BothOfThisUser", false, false, true}),
+                         test::CaseName());
+
+TEST_F(IniSaveTest, ADanglingLinkOfAnotherUserCreatesNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    const QString target = path("would-be-created");
+    const QString link = path("namido3.ini");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+    saveChanged(link);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(IniSaveTest, AChainThroughALinkOfAnotherUserIsNotWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    WriteFileBytes(path("victim"), kOldContent);
+    ASSERT_TRUE(QFile::link(path("victim"), path("middle")));
+    ASSERT_EQ(::lchown(QFile::encodeName(path("middle")).constData(), kOtherUser, kOtherUser), 0);
+    ASSERT_TRUE(QFile::link(path("middle"), path("namido3.ini")));
+    saveChanged(path("namido3.ini"));
+    EXPECT_EQ(ReadFileBytes(path("victim")), kOldContent);
+}
+
+// ---- Leftovers of killed saves -----------------------------------------------
+
+void MakeOld(const QString& file) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST_F(IniSaveTest, ASaveRemovesOnlyAbandonedTemporaryFilesOfItsOwn) {
+    WriteFileBytes(path("namido3.ini"), kOldContent);
+    const QString abandoned = path(".namido3.ini.Ab3dE6gH");
+    const QString fresh = path(".namido3.ini.fresh123");   // a save may still be writing it
+    const QString locked = path(".namido3.ini.locked12");  // a save is writing it
+    const QString others = path(".namido3.ini.others12");  // another user's
+    const QString unlike = path(".namido3.ini.short");     // not the program's pattern
+    const QString otherFile = path(".other.ini.Ab3dE6gH"); // another file's
+    const QString link = path(".namido3.ini.linkLink");    // a link, never followed
+    for (const QString& file : {abandoned, fresh, locked, others, unlike, otherFile})
+        WriteFileBytes(file, "partial");
+    ASSERT_TRUE(QFile::link(path("namido3.ini"), link));
+    for (const QString& file : {abandoned, locked, others, unlike, otherFile, link})
+        MakeOld(file);
+    const bool canGiveAway =
+        ::chown(QFile::encodeName(others).constData(), kOtherUser, kOtherUser) == 0;
+    TFileStreamW writer(locked, fmOpenReadWrite | fmShareExclusive);
+
+    saveChanged(path("namido3.ini"));
+
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    for (const QString& file : {fresh, locked, unlike, otherFile})
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    if (canGiveAway) {
+        EXPECT_TRUE(QFileInfo::exists(others));
+    }
+    EXPECT_TRUE(ReadFileBytes(path("namido3.ini")).contains("LOOP=1"));
 }
 
 } // namespace

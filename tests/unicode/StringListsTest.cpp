@@ -9,14 +9,14 @@
 namespace namido {
 namespace {
 
-TEST(StringListText, LineEndsAreCrLfOrEitherAloneAndAZeroByteEndsTheText) {
+TEST(StringListText, LineEndsAreCrLfOrEitherAloneAndAZeroByteIsAnOrdinaryCharacter) {
     TStringList list;
-    list.setText(QByteArray("a\r\nb\nc\rd\n\re\r\r\nf") + QByteArray("\0g\r\n", 4));
-    const QList<QByteArray> expected{"a", "b", "c", "d", "", "e", "", "f"};
+    list.setText(QByteArray("a\r\nb\nc\rd\n\re\r\r\nf") + QByteArray("\0g\r\nh", 5));
+    const QList<QByteArray> expected{"a", "b", "c", "d", "", "e", "", QByteArray("f\0g", 3), "h"};
     ASSERT_EQ(list.count(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i)
         EXPECT_EQ(list.strings(i), expected[i]) << i;
-    EXPECT_EQ(list.text(), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\r\n");
+    EXPECT_EQ(list.text(), QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne\r\n\r\nf\0g\r\nh\r\n", 27));
 }
 
 TEST(StringListText, EmptyTextHasNoLinesAndAFinalLineEndAddsNone) {
@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    3, 4},
         ChangeCase{"Replace", [](THashedStringList& l) { l.put(1, "X"); }, -1, 1},
+        ChangeCase{"ReplaceTheValueUnderItsKey",
+                   [](THashedStringList& l) {
+                       l.put(1, "k=7");
+                       EXPECT_EQ(l.FindLine("K=7"), 1);
+                       EXPECT_EQ(l.FindLine("K=1"), -1);
+                   },
+                   1, -1},
         ChangeCase{"ReplaceKeyElsewhere", [](THashedStringList& l) { l.put(2, "K=9"); }, 2, -1},
         ChangeCase{"Delete", [](THashedStringList& l) { l.remove(0); }, 0, -1},
         ChangeCase{"Clear", [](THashedStringList& l) { l.clear(); }, -1, -1},
@@ -123,6 +130,28 @@ TEST(StringList, AssignSharesTheAttachedObjects) {
     copy.assign(source);
     ASSERT_EQ(copy.count(), 1);
     EXPECT_EQ(copy.objects(0).get(), object.get());
+}
+
+// Settings are written key after key into sections that a damaged or hostile
+// file may make huge: the index is built once, not after every write.
+TEST(HashedStringList, WritingKeyAfterKeyBuildsEachIndexOnce) {
+    THashedStringList list;
+    constexpr int kOldLines = 100000;
+    for (int i = 0; i < kOldLines; ++i)
+        list.add("OLD" + QByteArray::number(i) + "=x");
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 30; ++n) {
+            const QByteArray key = QByteArray::number(n);
+            const QByteArray line = key + "=" + QByteArray::number(round);
+            const qsizetype at = list.FindKey(key);
+            at >= 0 ? list.put(at, line) : void(list.add(line));
+        }
+    }
+    EXPECT_EQ(list.indexBuilds(), 1);
+    EXPECT_EQ(list.FindKey("7"), kOldLines + 6);
+    EXPECT_EQ(list.strings(kOldLines + 6), "7=2");
+    EXPECT_EQ(list.FindLine("30=2"), kOldLines + 29);
+    EXPECT_EQ(list.indexBuilds(), 2);
 }
 
 } // namespace

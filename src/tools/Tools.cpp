@@ -1,1 +1,0 @@
-// Snapshot and codec windows, media type descriptions.
