@@ -1,73 +1,73 @@
-// Plays a clip in the real VideoWindow and engine and compares the cost with
-// gst-play-1.0 (ximagesink), mpv (--vo=x11) and decoding alone, each run as a
-// child process measured with wait4(): CPU seconds (user + system), peak RSS
-// and the time from start to the first frame shown. Prints figures, never
+// Plays clips with the real program and with other players, each as a child
+// process measured with wait4(): CPU seconds (user + system) for the whole
+// clip, peak RSS, and the time from the start of the process to the clip's
+// first picture on the X screen. The runs are interleaved, so that a busy
+// moment of the machine touches every player alike, and each player is
+// judged by its ratio to the others of the same run. Prints figures, never
 // fails on a slow machine. Run it through bench/playback, which provides the
-// X server.
+// X server, the clips and the players.
 //
-//   playback_bench [--runs N] CLIP     the comparison (medians of N runs)
-//   playback_bench --play CLIP         one playback in this program (a child)
+//   playback_bench [--runs N] PROGRAM CLIP...   the comparison (medians of N runs)
+//   playback_bench --play CLIP                  one playback in the engine alone (a child)
+
+#include "ChildRun.h"
 
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 
+#include <gst/pbutils/pbutils.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using bench::ChildResult;
+using bench::ChildSpec;
 using namido::media::MediaEngine;
 using namido::media::VideoWindow;
 
 // The designed size of the video area.
 constexpr int kAreaWidth = 580;
 constexpr int kAreaHeight = 391;
+// The program does not end at the end of a clip: it is ended this long after
+// the clip's length has passed from its first picture.
+constexpr double kProgramTail = 1.0;
 
-qint64 monotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
+// --- the child: one playback in the engine alone ---------------------------
 
-// --- the child: one playback in the program's own video area -------------
-
-class TimedVideoWindow : public VideoWindow {
+class CountingVideoWindow : public VideoWindow {
 public:
-    qint64 firstFramePainted = 0; // CLOCK_MONOTONIC ns
     quint64 framePaints = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         VideoWindow::paintEvent(event);
-        if (!hasFrame())
-            return;
-        ++framePaints;
-        if (firstFramePainted == 0)
-            firstFramePainted = monotonicNs();
+        if (hasFrame())
+            ++framePaints;
     }
 };
 
-// In the order of the program: the engine is made with the main window, the
-// file is opened once the window shows.
+// The engine and the video area of the program without the rest of its
+// window: tells the frames the sink rendered and dropped.
 int playOnce(int argc, char** argv, const QString& clip) {
-    const qint64 mainStarted = monotonicNs();
     QApplication app(argc, argv);
     MediaEngine engine;
-    TimedVideoWindow window;
+    CountingVideoWindow window;
     window.resize(kAreaWidth, kAreaHeight);
     window.show();
     engine.setVideoWindow(&window);
@@ -88,9 +88,7 @@ int playOnce(int argc, char** argv, const QString& clip) {
     });
     const int status = app.exec();
     const MediaEngine::VideoStatistics stats = engine.videoStatistics();
-    std::printf("main-start %lld\n", static_cast<long long>(mainStarted));
-    std::printf("first-frame %lld\nrendered %llu\ndropped %llu\nshown %llu\npainted %llu\n",
-                static_cast<long long>(window.firstFramePainted),
+    std::printf("rendered %llu\ndropped %llu\nshown %llu\npainted %llu\n",
                 static_cast<unsigned long long>(stats.rendered),
                 static_cast<unsigned long long>(stats.dropped),
                 static_cast<unsigned long long>(window.framesShown()),
@@ -98,117 +96,151 @@ int playOnce(int argc, char** argv, const QString& clip) {
     return status;
 }
 
-// --- the parent: measuring child processes -----------------------------------
+// --- the parent: the comparison ----------------------------------------------
 
-struct Measure {
-    bool ok = false;
-    double cpuSeconds = 0;
-    double peakRssMb = 0;
-    double wallSeconds = 0;
-    std::optional<double> firstFrameSeconds;  // from the start of the process
-    std::optional<double> firstFrameFromMain; // from the start of main()
-    std::string output;                       // stdout and stderr of the child
+struct Clip {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    double seconds = 0;
 };
 
-// Runs a command, capturing its output, and measures it.
-Measure runMeasured(const std::vector<std::string>& command) {
-    Measure m;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return m;
-    const qint64 start = monotonicNs();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> args;
-        for (const std::string& arg : command)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
+std::optional<Clip> describe(const std::string& path) {
+    GstDiscoverer* discoverer = gst_discoverer_new(30 * GST_SECOND, nullptr);
+    if (!discoverer)
+        return std::nullopt;
+    const std::string uri = "file://" + path;
+    GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, uri.c_str(), nullptr);
+    std::optional<Clip> clip;
+    if (info) {
+        GList* videos = gst_discoverer_info_get_video_streams(info);
+        if (videos) {
+            auto* video = GST_DISCOVERER_VIDEO_INFO(videos->data);
+            clip = Clip{path, int(gst_discoverer_video_info_get_width(video)),
+                        int(gst_discoverer_video_info_get_height(video)),
+                        gst_discoverer_info_get_duration(info) / 1e9};
+        }
+        gst_discoverer_stream_info_list_free(videos);
+        gst_object_unref(info);
     }
-    close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        m.output.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.wallSeconds = (monotonicNs() - start) / 1e9;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    m.peakRssMb = usage.ru_maxrss / 1024.0;
-    // The program reports the monotonic time of its first frame.
-    if (const auto at = m.output.find("first-frame "); at != std::string::npos) {
-        const long long painted = std::stoll(m.output.substr(at + 12));
-        const auto main = m.output.find("main-start ");
-        if (painted > 0)
-            m.firstFrameSeconds = (painted - start) / 1e9;
-        if (painted > 0 && main != std::string::npos)
-            m.firstFrameFromMain = (painted - std::stoll(m.output.substr(main + 11))) / 1e9;
-    }
-    // mpv logs the time of its first frame since its own start.
-    if (const auto at = m.output.find("] [cplayer] first video frame"); at != std::string::npos) {
-        const auto open = m.output.rfind('[', at - 1);
-        m.firstFrameFromMain = std::stod(m.output.substr(open + 1, at - open - 1));
-    }
-    return m;
-}
-
-long long valueAfter(const std::string& text, const std::string& key) {
-    const auto at = text.find(key + " ");
-    return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size() + 1));
+    gst_object_unref(discoverer);
+    return clip;
 }
 
 struct Contender {
     std::string name;
-    std::vector<std::string> command;
-    std::vector<Measure> runs;
+    bool isPeer = false;  // one of the players the program is measured against
+    bool everyRun = true; // false: the first run only
+    bool reportsFrames = false;
+    std::function<ChildSpec(const Clip&)> spec;
 };
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::optional<double> medianOf(const Contender& c, double Measure::*field) {
-    std::vector<double> values;
-    for (const Measure& m : c.runs)
-        if (m.ok)
-            values.push_back(m.*field);
-    if (values.empty())
-        return std::nullopt;
-    return median(values);
-}
-
-std::optional<double> medianOf(const Contender& c, std::optional<double> Measure::*field) {
-    std::vector<double> values;
-    for (const Measure& m : c.runs)
-        if (m.ok && m.*field)
-            values.push_back(*(m.*field));
-    if (values.empty())
-        return std::nullopt;
-    return median(values);
-}
 
 bool installed(const char* program) {
     return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
 
-std::string ratio(std::optional<double> value, std::optional<double> reference) {
-    if (!value || !reference || *reference <= 0)
-        return "-";
+std::string areaCaps() {
+    return "video/x-raw,width=[1," + std::to_string(kAreaWidth) + "],height=[1," +
+           std::to_string(kAreaHeight) + "],pixel-aspect-ratio=1/1";
+}
+
+// VLC sizes its X11 window from the video: the zoom that fits the clip into
+// the area gives the same picture size as the others.
+std::string vlcZoom(const Clip& clip) {
+    const double zoom =
+        std::min(double(kAreaWidth) / clip.width, double(kAreaHeight) / clip.height);
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", *value / *reference);
+    std::snprintf(text, sizeof text, "--zoom=%.4f", zoom);
     return text;
+}
+
+ChildSpec runs(std::vector<std::string> command) {
+    ChildSpec spec;
+    spec.command = std::move(command);
+    return spec;
+}
+
+// A player whose first picture is looked for on the screen.
+ChildSpec shows(std::vector<std::string> command) {
+    ChildSpec spec = runs(std::move(command));
+    spec.watchScreen = true;
+    return spec;
+}
+
+std::vector<Contender> contenders(const std::string& self, const std::string& program,
+                                  const std::string& dataHome) {
+    std::vector<Contender> list;
+    list.push_back({"namido3", false, true, false, [program, dataHome](const Clip& clip) {
+                        ChildSpec spec = shows({program, clip.path});
+                        spec.environment = {"XDG_DATA_HOME=" + dataHome};
+                        spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
+                        return spec;
+                    }});
+    list.push_back({"namido3 engine only", false, false, true, [self](const Clip& clip) {
+                        return runs({self, "--play", clip.path});
+                    }});
+    if (installed("gst-play-1.0"))
+        list.push_back(
+            {"gst-play-1.0", true, true, false, [](const Clip& clip) {
+                 const std::string sink =
+                     "--videosink=videoscale ! " + areaCaps() + " ! ximagesink";
+                 return shows({"gst-play-1.0", "--no-interactive", "-q", sink, clip.path});
+             }});
+    if (installed("mpv"))
+        list.push_back({"mpv", true, true, false, [](const Clip& clip) {
+                            const std::string geometry =
+                                "--geometry=" + std::to_string(kAreaWidth) + "x" +
+                                std::to_string(kAreaHeight);
+                            return shows({"mpv", "--no-config", "--really-quiet", "--vo=x11",
+                                          "--ao=null", geometry, clip.path});
+                        }});
+    if (installed("cvlc"))
+        list.push_back({"vlc", true, true, false, [](const Clip& clip) {
+                            ChildSpec spec =
+                                shows({"cvlc", "--quiet", "--play-and-exit",
+                                       "--no-video-title-show", "--vout=xcb_x11", "--aout=dummy",
+                                       "--no-autoscale", vlcZoom(clip), clip.path});
+                            spec.asNobody = true;
+                            return spec;
+                        }});
+    list.push_back({"decode only", false, false, false, [](const Clip& clip) {
+                        return runs({"gst-launch-1.0", "-q", "filesrc", "location=" + clip.path,
+                                     "!", "decodebin", "!", "fakesink", "sync=false"});
+                    }});
+    return list;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Figures {
+    std::optional<double> cpu;
+    std::optional<double> rss;
+    std::optional<double> firstPicture;
+};
+
+Figures mediansOf(const std::vector<ChildResult>& runs) {
+    std::vector<double> cpu;
+    std::vector<double> rss;
+    std::vector<double> first;
+    for (const ChildResult& r : runs) {
+        if (!r.ok)
+            continue;
+        cpu.push_back(r.cpuSeconds);
+        rss.push_back(r.peakRssMb);
+        if (r.firstPictureSeconds)
+            first.push_back(*r.firstPictureSeconds);
+    }
+    Figures f;
+    if (!cpu.empty()) {
+        f.cpu = median(cpu);
+        f.rss = median(rss);
+    }
+    if (!first.empty())
+        f.firstPicture = median(first);
+    return f;
 }
 
 std::string figure(std::optional<double> value, const char* format) {
@@ -219,94 +251,137 @@ std::string figure(std::optional<double> value, const char* format) {
     return text;
 }
 
-int compare(const char* self, const std::string& clip, int runs) {
-    const std::string area = std::to_string(kAreaWidth) + "x" + std::to_string(kAreaHeight);
-    std::vector<Contender> contenders;
-    contenders.push_back({"namido3 (appsink)", {self, "--play", clip}, {}});
-    if (installed("gst-play-1.0"))
-        contenders.push_back(
-            {"gst-play-1.0 ximagesink",
-             {"gst-play-1.0", "--no-interactive", "-q",
-              "--videosink=videoscale ! video/x-raw,width=[1," + std::to_string(kAreaWidth) +
-                  "],height=[1," + std::to_string(kAreaHeight) +
-                  "],pixel-aspect-ratio=1/1 ! ximagesink",
-              clip},
-             {}});
-    if (installed("mpv"))
-        contenders.push_back({"mpv --vo=x11 --ao=null",
-                              {"mpv", "--no-config", "--vo=x11", "--ao=null", "--geometry=" + area,
-                               "--msg-level=all=no,cplayer=debug", "--msg-time", clip},
-                              {}});
-    contenders.push_back({"decode only (gst-launch)",
-                          {"gst-launch-1.0", "-q", "filesrc", "location=" + clip, "!", "decodebin",
-                           "!", "fakesink", "sync=false"},
-                          {}});
+std::optional<double> ratio(std::optional<double> value, std::optional<double> reference) {
+    if (!value || !reference || *reference <= 0)
+        return std::nullopt;
+    return *value / *reference;
+}
 
-    // Interleaved, so that a busy moment of the machine touches all alike.
+void printRun(int run, const Contender& c, const ChildResult& r) {
+    std::fprintf(stderr,
+                 "run %d %-20s %s cpu %6.2f s  rss %6.1f MB  wall %5.2f s  first picture %s\n", run,
+                 c.name.c_str(), r.ok ? "ok  " : "FAIL", r.cpuSeconds, r.peakRssMb, r.wallSeconds,
+                 figure(r.firstPictureSeconds, "%.3f s").c_str());
+    if (!r.ok)
+        std::fprintf(stderr, "%s\n", r.output.c_str());
+    if (c.reportsFrames)
+        std::fprintf(stderr, "    frames rendered %lld, dropped %lld, shown %lld, painted %lld\n",
+                     bench::valueAfter(r.output, "rendered"),
+                     bench::valueAfter(r.output, "dropped"), bench::valueAfter(r.output, "shown"),
+                     bench::valueAfter(r.output, "painted"));
+}
+
+// The program's ratios to the best peer of the same run, one per goal.
+struct Verdict {
+    std::string clip;
+    std::optional<double> cpu;          // / the cheapest peer
+    std::optional<double> firstPicture; // / the fastest peer
+    std::optional<double> rss;          // / mpv
+    long long dropped = -1;
+};
+
+// The best value among the peers (lowest), and its name.
+std::pair<std::optional<double>, std::string> bestPeer(const std::vector<Contender>& list,
+                                                       const std::vector<Figures>& figures,
+                                                       std::optional<double> Figures::*field) {
+    std::optional<double> best;
+    std::string name;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::optional<double> value = figures[i].*field;
+        if (list[i].isPeer && value && (!best || *value < *best)) {
+            best = value;
+            name = list[i].name;
+        }
+    }
+    return {best, name};
+}
+
+Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs) {
+    std::vector<std::vector<ChildResult>> results(list.size());
     for (int run = 1; run <= runs; ++run) {
-        for (Contender& c : contenders) {
-            Measure m = runMeasured(c.command);
-            std::fprintf(stderr,
-                         "run %d %-26s %s cpu %6.2f s  rss %6.1f MB  wall %5.2f s  first frame "
-                         "%s from start, %s from main\n",
-                         run, c.name.c_str(), m.ok ? "ok  " : "FAIL", m.cpuSeconds, m.peakRssMb,
-                         m.wallSeconds, figure(m.firstFrameSeconds, "%.3f s").c_str(),
-                         figure(m.firstFrameFromMain, "%.3f s").c_str());
-            if (!m.ok)
-                std::fprintf(stderr, "%s\n", m.output.c_str());
-            if (c.name.rfind("namido3", 0) == 0)
-                std::fprintf(stderr,
-                             "    frames rendered %lld, dropped %lld, shown %lld, painted %lld\n",
-                             valueAfter(m.output, "rendered"), valueAfter(m.output, "dropped"),
-                             valueAfter(m.output, "shown"), valueAfter(m.output, "painted"));
-            c.runs.push_back(std::move(m));
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].everyRun && run > 1)
+                continue;
+            ChildResult r = bench::runChild(list[i].spec(clip));
+            printRun(run, list[i], r);
+            results[i].push_back(std::move(r));
         }
     }
 
-    const Contender& ours = contenders.front();
-    const Contender* gstPlay = nullptr;
-    const Contender* mpv = nullptr;
-    for (const Contender& c : contenders) {
-        if (c.name.rfind("gst-play", 0) == 0)
-            gstPlay = &c;
-        if (c.name.rfind("mpv", 0) == 0)
-            mpv = &c;
-    }
-    const Contender& decode = contenders.back();
-    std::optional<double> cheapest;
-    for (const Contender* c : {gstPlay, mpv}) {
-        if (!c)
-            continue;
-        const auto cpu = medianOf(*c, &Measure::cpuSeconds);
-        if (cpu && (!cheapest || *cpu < *cheapest))
-            cheapest = cpu;
-    }
+    std::vector<Figures> figures;
+    for (const auto& r : results)
+        figures.push_back(mediansOf(r));
+    std::printf("\n%s (%dx%d, %.1f s), shown in %dx%d, medians of %d runs\n\n",
+                QFileInfo(QString::fromStdString(clip.path)).fileName().toStdString().c_str(),
+                clip.width, clip.height, clip.seconds, kAreaWidth, kAreaHeight, runs);
+    std::printf("%-20s %8s %9s %15s\n", "", "CPU s", "peak MB", "first picture s");
+    for (size_t i = 0; i < list.size(); ++i)
+        std::printf("%-20s %8s %9s %15s\n", list[i].name.c_str(),
+                    figure(figures[i].cpu, "%.2f").c_str(), figure(figures[i].rss, "%.1f").c_str(),
+                    figure(figures[i].firstPicture, "%.3f").c_str());
 
-    std::printf("\n%s, shown in %s, medians of %d runs\n\n",
-                QFileInfo(QString::fromStdString(clip)).fileName().toStdString().c_str(),
-                area.c_str(), runs);
-    std::printf("%-26s %8s %9s %22s\n", "", "CPU s", "peak MB", "first frame from");
-    std::printf("%-26s %8s %9s %11s %10s\n", "", "", "", "start", "main");
-    for (const Contender& c : contenders)
-        std::printf("%-26s %8s %9s %11s %10s\n", c.name.c_str(),
-                    figure(medianOf(c, &Measure::cpuSeconds), "%.2f").c_str(),
-                    figure(medianOf(c, &Measure::peakRssMb), "%.1f").c_str(),
-                    figure(medianOf(c, &Measure::firstFrameSeconds), "%.3f").c_str(),
-                    figure(medianOf(c, &Measure::firstFrameFromMain), "%.3f").c_str());
-    const auto ourCpu = medianOf(ours, &Measure::cpuSeconds);
-    std::printf("\nnamido3 CPU / cheaper of mpv and gst-play : %s (target <= 0.90)\n",
-                ratio(ourCpu, cheapest).c_str());
-    std::printf("namido3 CPU / decode only                 : %s (target <= 1.30)\n",
-                ratio(ourCpu, medianOf(decode, &Measure::cpuSeconds)).c_str());
-    if (mpv) {
-        std::printf("namido3 peak RSS / mpv                    : %s (target <= 1.00)\n",
-                    ratio(medianOf(ours, &Measure::peakRssMb), medianOf(*mpv, &Measure::peakRssMb))
-                        .c_str());
-        std::printf("namido3 first frame / mpv (from main)     : %s (target <= 1.00)\n",
-                    ratio(medianOf(ours, &Measure::firstFrameFromMain),
-                          medianOf(*mpv, &Measure::firstFrameFromMain))
-                        .c_str());
+    Verdict verdict;
+    verdict.clip = QFileInfo(QString::fromStdString(clip.path)).fileName().toStdString();
+    const Figures& ours = figures.front();
+    const auto [cheapest, cheapestName] = bestPeer(list, figures, &Figures::cpu);
+    const auto [fastest, fastestName] = bestPeer(list, figures, &Figures::firstPicture);
+    verdict.cpu = ratio(ours.cpu, cheapest);
+    verdict.firstPicture = ratio(ours.firstPicture, fastest);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name == "mpv")
+            verdict.rss = ratio(ours.rss, figures[i].rss);
+        if (list[i].reportsFrames && !results[i].empty())
+            verdict.dropped = bench::valueAfter(results[i].front().output, "dropped");
     }
+    std::printf("\nnamido3 CPU / cheapest peer (%s)          : %s (goal <= 0.90)\n",
+                cheapestName.c_str(), figure(verdict.cpu, "%.2f").c_str());
+    std::printf("namido3 first picture / fastest peer (%s) : %s (goal <= 1.00)\n",
+                fastestName.c_str(), figure(verdict.firstPicture, "%.2f").c_str());
+    std::printf("namido3 peak RSS / mpv                     : %s (goal <= 1.00)\n",
+                figure(verdict.rss, "%.2f").c_str());
+    std::fflush(stdout);
+    return verdict;
+}
+
+void printSummary(const std::vector<Verdict>& verdicts) {
+    std::printf("\nnamido3 against the best peer of each run (goals: CPU <= 0.90, first picture "
+                "<= 1.00, peak RSS / mpv <= 1.00, no frame dropped)\n\n");
+    std::printf("%-24s %6s %14s %9s %8s\n", "clip", "CPU", "first picture", "peak RSS", "dropped");
+    for (const Verdict& v : verdicts)
+        std::printf("%-24s %6s %14s %9s %8lld\n", v.clip.c_str(), figure(v.cpu, "%.2f").c_str(),
+                    figure(v.firstPicture, "%.2f").c_str(), figure(v.rss, "%.2f").c_str(),
+                    v.dropped);
+}
+
+std::string absolute(const char* path) {
+    return QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toLocal8Bit().toStdString();
+}
+
+int compare(int argc, char** argv, int first, int runs) {
+    // Grabbing the screen needs a connection to the X server.
+    QGuiApplication app(argc, argv);
+    // A copy of the program in a folder of its own: its settings file is made
+    // there, fresh for each clip, and the build's own stays untouched.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("namido3"));
+    if (!QFile::copy(QString::fromLocal8Bit(argv[first]), program)) {
+        std::fprintf(stderr, "cannot copy the program %s\n", argv[first]);
+        return 2;
+    }
+    // Its list of recent files too.
+    const auto list = contenders(absolute(argv[0]), program.toStdString(),
+                                 folder.filePath(QStringLiteral("data")).toStdString());
+    std::vector<Verdict> verdicts;
+    for (int i = first + 1; i < argc; ++i) {
+        const std::optional<Clip> clip = describe(absolute(argv[i]));
+        if (!clip) {
+            std::fprintf(stderr, "no video in %s\n", argv[i]);
+            continue;
+        }
+        verdicts.push_back(compareOn(*clip, list, runs));
+        QFile::remove(folder.filePath(QStringLiteral("namido3.ini")));
+    }
+    printSummary(verdicts);
     return 0;
 }
 
@@ -315,19 +390,16 @@ int compare(const char* self, const std::string& clip, int runs) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--play")
         return playOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+    gst_init(nullptr, nullptr);
     int runs = 3;
     int first = 1;
     if (argc >= 3 && std::string(argv[1]) == "--runs") {
         runs = std::max(1, std::atoi(argv[2]));
         first = 3;
     }
-    if (argc != first + 1) {
-        std::fprintf(stderr, "usage: %s [--runs N] CLIP\n", argv[0]);
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: %s [--runs N] PROGRAM CLIP...\n", argv[0]);
         return 2;
     }
-    const std::string clip = QFileInfo(QString::fromLocal8Bit(argv[first]))
-                                 .absoluteFilePath()
-                                 .toLocal8Bit()
-                                 .toStdString();
-    return compare(argv[0], clip, runs);
+    return compare(argc, argv, first, runs);
 }

@@ -192,8 +192,16 @@ void TNamido1Form::hideEvent(QHideEvent* event) {
 void TNamido1Form::FormShow() {
     TakeRectangleDefaults();
     setAcceptDrops(true);
-    if (!OpenTimer1->isActive())
-        OpenTimer1->start();
+    if (OpenTimer1->isActive())
+        return;
+    OpenTimer1->start();
+    // The first tick comes as soon as the window is up rather than half a
+    // second later: a file named on the command line opens at once. A queue
+    // timer stopped meanwhile stops this tick too.
+    QTimer::singleShot(0, this, [this] {
+        if (OpenTimer1->isActive())
+            OpenTimer1Timer();
+    });
 }
 
 void TNamido1Form::FormHide() {

@@ -1,6 +1,7 @@
 #include "media/EngineErrors.h"
 
 #include "media/GstPtr.h"
+#include "media/Warmup.h"
 
 #include <gst/gst.h>
 
@@ -39,6 +40,7 @@ EngineError engineError(const GError& error) {
 }
 
 EngineError standardError(GQuark domain, int gstCode, quint32 code) {
+    initGStreamer(); // for GStreamer's translations
     const GCharPtr text(gst_error_get_message(domain, gstCode));
     return EngineError(QString::fromUtf8(text.get()), code);
 }

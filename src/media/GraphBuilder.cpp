@@ -1,5 +1,6 @@
 #include "media/GraphBuilder.h"
 
+#include "media/AudioOutput.h"
 #include "media/EngineErrors.h"
 
 #include <cstring>
@@ -182,7 +183,10 @@ void useNativeVideo(GstElement* playbin) {
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
-    ElementPtr audioSink = makeElement("autoaudiosink", "audiosink");
+    ElementPtr audioSink =
+        makeElement(audioSinkFactory(findSoundDevices(SoundPlaces::ofThisProcess())), "audiosink");
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
+        g_object_set(audioSink.get(), "sync", TRUE, nullptr); // a fake sink keeps time too
     ElementPtr tempo = makeElement("scaletempo", "tempo");
     ElementPtr sink;
     if (window) {

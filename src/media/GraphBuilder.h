@@ -5,8 +5,8 @@
 //   clocked fakesink when there is no window; never a sink chosen by
 //   autovideosink, which would pick a GL sink that costs several times more
 //   CPU without a GPU;
-// - audio: autoaudiosink, which falls back to a clocked fake sink on a machine
-//   without a sound device (its warning about that is no error);
+// - audio: autoaudiosink, or a clocked fake sink at once when there is no
+//   sound device to try (see AudioOutput.h);
 // - audio filter: scaletempo, so that rate changes keep the pitch;
 // - colour balance: a videobalance in the video output bin, after the scaler,
 //   reached through playbin's GstColorBalance (playsink finds it in the sink

@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mutex>
-
 namespace namido::media {
 
 namespace {
@@ -23,11 +21,6 @@ constexpr int kCaughtErrorGraceMs = 2000;
 constexpr int kDvdClockIntervalMs = 500;
 // Changes arriving together (a knob turned, a window dragged) are re-shown once.
 constexpr int kFrameRefreshDelayMs = 40;
-
-void initGStreamer() {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
-}
 
 } // namespace
 
@@ -46,7 +39,7 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
 }
 
 MediaEngine::MediaEngine(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {
-    initGStreamer();
+    // GStreamer starts in the background; the first graph waits for it.
     warmUpPlugins();
 }
 
@@ -106,6 +99,7 @@ std::optional<QImage> MediaEngine::currentFrame() const {
 }
 
 void MediaEngine::Private::createGraph(bool withFrameGrabber) {
+    initGStreamer();
     graph = buildGraph(window, withFrameGrabber);
     bridge = std::make_unique<UiBridge>(
         playbin(), [this](GstMessage* m) { onMessage(m); },

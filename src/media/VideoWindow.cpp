@@ -33,11 +33,16 @@ void VideoWindow::clearFrame() {
 }
 
 void VideoWindow::showFrame(const VideoFrame& frame) {
+    const bool first = !hasFrame();
     const QRect before = pictureRect();
     frame_ = frame;
     ++framesShown_;
     const QRect after = pictureRect();
-    if (before == after)
+    // The first picture of a medium is painted at once: the caller may be in
+    // the middle of opening it, with more to do before events flow again.
+    if (first)
+        repaint();
+    else if (before == after)
         update(after);
     else
         update();

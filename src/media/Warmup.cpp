@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <mutex>
 #include <thread>
 
 namespace namido::media {
@@ -16,6 +17,7 @@ constexpr const char* kPlugins[] = {
 };
 
 void loadPlugins() {
+    initGStreamer();
     for (const char* name : kPlugins) {
         // Loading is serialised by GStreamer's registry: a graph built
         // meanwhile waits for a plugin half loaded, never sees it broken.
@@ -35,6 +37,11 @@ struct WarmupThread {
 };
 
 } // namespace
+
+void initGStreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
 
 void warmUpPlugins() {
     static WarmupThread warmup;

@@ -24,14 +24,18 @@ protected:
     static constexpr int kBound = 20000; // generous: a slow machine must never fail a test
 
     void SetUp() override {
+        MakeForm();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->OpenTimer1->stop(); // showing starts it
+    }
+    // A fresh window with default settings, not shown yet.
+    void MakeForm() {
         ASSERT_TRUE(temp.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
         QFile::remove(SettingsFile());
         form = std::make_unique<TNamido1Form>();
         access = std::make_unique<FormTestAccess>(*form);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->OpenTimer1->stop(); // showing starts it
     }
     void TearDown() override {
         form.reset();

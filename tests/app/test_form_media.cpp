@@ -45,6 +45,34 @@ protected:
     QString Display() const { return access->timeDisplay(); }
 };
 
+// The queue's first tick comes as soon as the window shows, not half a second
+// later: a file named on the command line opens at once.
+class FormFirstShowTest : public FormFixture {
+protected:
+    void SetUp() override {
+        MakeForm();
+        access->fileOpenAccept(fixture("clip.mp4"));
+        form->show();
+    }
+};
+
+TEST_F(FormFirstShowTest, TheQueueIsDrainedAsSoonAsTheWindowShows) {
+    // Later ticks an hour apart: only the first one can open the file.
+    form->OpenTimer1->setInterval(3600 * 1000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return access->currentFile() == fixture("clip.mp4"); }, kBound));
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+}
+
+TEST_F(FormFirstShowTest, AQueueTimerStoppedBeforeTheFirstTickOpensNothing) {
+    form->OpenTimer1->stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(access->pendingFiles(), QStringList{fixture("clip.mp4")});
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+}
+
 TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {
     Open(fixture("clip.mp4"));
     EXPECT_TRUE(form->FilterGraph1->isActive());

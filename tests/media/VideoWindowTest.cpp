@@ -1,7 +1,9 @@
 // The video area as a view: letter-box geometry, the idle picture, black bars.
 #include "media/VideoWindow.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,37 @@ TEST(VideoWindowView, TheIdlePictureIsStretchedOverTheWholeAreaUntilAFrameComes)
     EXPECT_FALSE(window.hasFrame());
     EXPECT_EQ(window.frameTimestamp(), -1);
     EXPECT_EQ(shot(window).pixel(5, 5), qRgb(255, 255, 255)) << "back to the idle picture";
+}
+
+class CountingWindow : public VideoWindow {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        VideoWindow::paintEvent(event);
+    }
+};
+
+// The first frame of a medium may arrive while its opener has more to do
+// before events flow again: it is painted at once; later ones as usual.
+TEST(VideoWindowView, TheFirstFrameIsPaintedAtOnce) {
+    CountingWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const int before = window.paints;
+    window.showFrame(solidFrame({320, 240}, Qt::red));
+    EXPECT_EQ(window.paints, before + 1);
+    window.showFrame(solidFrame({320, 240}, Qt::blue));
+    EXPECT_EQ(window.paints, before + 1) << "later frames wait for the event loop";
+    window.clearFrame();
+    QCoreApplication::processEvents();
+    const int cleared = window.paints;
+    window.showFrame(solidFrame({320, 240}, Qt::green));
+    EXPECT_EQ(window.paints, cleared + 1);
 }
 
 TEST(VideoWindowView, KeepsShowingWhenMovedIntoAnotherTopLevelWindow) {

@@ -1,0 +1,180 @@
+#include "ChildRun.h"
+
+#include "ScreenProbe.h"
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+extern char** environ;
+
+namespace bench {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr const char* kNobodyHome = "/tmp/namido-bench-nobody";
+// A player that shows nothing by then has failed.
+constexpr double kFirstPictureTimeout = 20.0;
+constexpr auto kScreenPollInterval = std::chrono::milliseconds(10);
+constexpr auto kExitPollInterval = std::chrono::milliseconds(20);
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double seconds(const timeval& tv) {
+    return double(tv.tv_sec) + tv.tv_usec / 1e6;
+}
+
+// The environment of the child, prepared before the fork (the child may call
+// only async-signal-safe functions until it executes the player).
+std::vector<std::string> childEnvironment(const ChildSpec& spec) {
+    const bool asNobody = spec.asNobody;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (asNobody && std::string(*e).rfind("HOME=", 0) == 0)
+            continue;
+        env.emplace_back(*e);
+    }
+    env.insert(env.end(), spec.environment.begin(), spec.environment.end());
+    if (asNobody) {
+        mkdir(kNobodyHome, 0700);
+        if (chown(kNobodyHome, kNobody, kNobody) != 0)
+            return env;
+        env.emplace_back(std::string("HOME=") + kNobodyHome);
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+class Child {
+public:
+    explicit Child(const ChildSpec& spec) : started_(monotonicSeconds()) {
+        std::vector<std::string> command = spec.command;
+        std::vector<std::string> env = childEnvironment(spec);
+        const std::vector<char*> argv = pointers(command);
+        const std::vector<char*> envp = pointers(env);
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            if (spec.asNobody &&
+                (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+                _exit(126);
+            execvpe(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        reader_ = std::thread([this, fd = fds[0]] {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = read(fd, buffer, sizeof buffer)) > 0)
+                output_.append(buffer, size_t(n));
+            close(fd);
+        });
+    }
+
+    double elapsed() const { return monotonicSeconds() - started_; }
+
+    // True once the child has ended (reaped).
+    bool ended() {
+        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, WNOHANG, &usage_) == pid_)
+            ended_ = true;
+        return ended_ || pid_ <= 0;
+    }
+
+    void end() {
+        if (ended())
+            return;
+        kill(pid_, SIGTERM);
+        endedByUs_ = true;
+        waitForEnd();
+    }
+
+    ChildResult finish() {
+        waitForEnd();
+        ChildResult result;
+        result.wallSeconds = elapsed();
+        if (reader_.joinable())
+            reader_.join();
+        result.output = std::move(output_);
+        const bool exitedCleanly = WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+        const bool endedAsAsked =
+            endedByUs_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGTERM;
+        result.ok = pid_ > 0 && (exitedCleanly || endedAsAsked);
+        result.cpuSeconds = seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
+        result.peakRssMb = usage_.ru_maxrss / 1024.0;
+        return result;
+    }
+
+private:
+    void waitForEnd() {
+        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, 0, &usage_) == pid_)
+            ended_ = true;
+    }
+
+    const double started_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    bool endedByUs_ = false;
+    int status_ = 0;
+    rusage usage_{};
+    std::thread reader_;
+    std::string output_;
+};
+
+} // namespace
+
+ChildResult runChild(const ChildSpec& spec) {
+    Child child(spec);
+    std::optional<double> firstPicture;
+    if (spec.watchScreen) {
+        while (!child.ended() && child.elapsed() < kFirstPictureTimeout) {
+            const double grabbed = child.elapsed();
+            if (showsClipColours(grabScreen())) {
+                firstPicture = grabbed;
+                break;
+            }
+            std::this_thread::sleep_for(kScreenPollInterval);
+        }
+    }
+    if (spec.endAfterPictureSeconds) {
+        const double endAt = firstPicture.value_or(0) + *spec.endAfterPictureSeconds;
+        while (!child.ended() && child.elapsed() < endAt)
+            std::this_thread::sleep_for(kExitPollInterval);
+        child.end();
+    }
+    ChildResult result = child.finish();
+    result.firstPictureSeconds = firstPicture;
+    return result;
+}
+
+long long valueAfter(const std::string& text, const std::string& key) {
+    const auto at = text.find(key + " ");
+    return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size() + 1));
+}
+
+} // namespace bench
