@@ -6,8 +6,8 @@
 
 #include "platform/PlayableTypes.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>

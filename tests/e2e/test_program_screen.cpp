@@ -14,8 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
