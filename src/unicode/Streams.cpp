@@ -2,6 +2,7 @@
 
 #include "unicode/SysError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -64,6 +65,17 @@ void TStream::writeBuffer(const void* buffer, int64_t count) {
 
 QByteArray TStream::readToEnd() {
     QByteArray bytes;
+    // Read straight into place when the stream tells its length; what a file
+    // grew by meanwhile, or a stream without a length, comes chunk by chunk.
+    const int64_t here = position();
+    const int64_t length = here >= 0 ? size() - here : -1;
+    if (length > 0) {
+        bytes.resize(qsizetype(length));
+        const int64_t got = read(bytes.data(), length);
+        bytes.resize(qsizetype(std::max<int64_t>(got, 0)));
+        if (got < length)
+            return bytes;
+    }
     char chunk[65536];
     for (int64_t got; (got = read(chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, qsizetype(got));

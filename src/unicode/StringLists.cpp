@@ -4,10 +4,20 @@
 
 namespace namido {
 
+QByteArray SharedSlice(const QByteArray& text, qsizetype from, qsizetype size) {
+    QByteArray::DataPointer shared = const_cast<QByteArray&>(text).data_ptr();
+    // Arrays from raw data have no buffer to share; an empty line needs none.
+    if (!shared.d_ptr() || size == 0)
+        return text.mid(from, size);
+    shared.ptr += from; // the copy above holds a reference to the buffer
+    shared.size = size;
+    return QByteArray(std::move(shared));
+}
+
 QByteArray TStringList::names(qsizetype index) const {
     const QByteArray& line = strings(index);
     const qsizetype equals = AnsiEqualsPos(line);
-    return equals < 0 ? QByteArray() : line.left(equals);
+    return equals < 0 ? QByteArray() : SharedSlice(line, 0, equals);
 }
 
 qsizetype TStringList::addObject(const QByteArray& text, std::shared_ptr<TObject> object) {
@@ -76,24 +86,18 @@ qsizetype TStringList::FindKey(const QByteArray& key) const {
 void TStringList::setText(const QByteArray& text) {
     beginUpdate();
     clear();
-    const qsizetype end = text.size();
-    qsizetype start = 0;
-    while (start < end) {
-        qsizetype stop = start;
-        while (stop < end && text[stop] != '\r' && text[stop] != '\n')
-            ++stop;
-        add(text.mid(start, stop - start));
-        if (stop < end && text[stop] == '\r')
-            ++stop;
-        if (stop < end && text[stop] == '\n')
-            ++stop;
-        start = stop;
-    }
+    // Reserved from the line feeds: a big file grows the list once.
+    reserve(text.count('\n') + 1);
+    ForEachTextLine(text, [this](const QByteArray& line) { add(line); });
     endUpdate();
 }
 
 QByteArray TStringList::text() const {
+    qsizetype size = 0;
+    for (const Item& item : FItems)
+        size += item.text.size() + 2;
     QByteArray out;
+    out.reserve(size);
     for (const Item& item : FItems) {
         out.append(item.text);
         out.append("\r\n");
@@ -117,10 +121,10 @@ void THashedStringList::ListChanged() {
 void THashedStringList::LineAppended(qsizetype index) {
     TStringList::ListChanged();
     if (FLineIndexValid)
-        FLineIndex.insert(comparable(strings(index)), index);
+        FLineIndex.insert(*LineOf(index), index, FLineOf);
     if (FKeyIndexValid) {
-        if (const std::optional<QByteArray> key = KeyOf(index))
-            FKeyIndex.insert(comparable(*key), index);
+        if (const std::optional<QByteArrayView> key = KeyOf(index))
+            FKeyIndex.insert(*key, index, FKeyOf);
     }
 }
 
@@ -130,42 +134,45 @@ void THashedStringList::ValueReplaced(qsizetype) {
     FLineIndexValid = false;
 }
 
-std::optional<QByteArray> THashedStringList::KeyOf(qsizetype index) const {
-    return AnsiEqualsPos(strings(index)) >= 0 ? std::optional(names(index)) : std::nullopt;
+std::optional<QByteArrayView> THashedStringList::LineOf(qsizetype index) const {
+    return QByteArrayView(strings(index));
 }
 
-// Later lines overwrite earlier entries: the last of equal lines wins.
-template <typename EntryOf>
-void THashedStringList::RebuildIndex(Index& index, bool& valid, EntryOf entryOf) const {
+// Lines without "=" are left out of the key index.
+std::optional<QByteArrayView> THashedStringList::KeyOf(qsizetype index) const {
+    const QByteArray& line = strings(index);
+    const qsizetype equals = AnsiEqualsPos(line);
+    if (equals < 0)
+        return std::nullopt;
+    return QByteArrayView(line).first(equals);
+}
+
+// Lines are recorded in order: the last of equal lines wins.
+void THashedStringList::RebuildIndex(EntryIndex& index, bool& valid,
+                                     const EntryIndex::EntryOf& entryOf) const {
     if (valid)
         return;
     ++FIndexBuilds;
-    index.clear();
-    index.reserve(count());
+    index.reset(count());
     for (qsizetype i = 0; i < count(); ++i) {
-        if (const std::optional<QByteArray> entry = entryOf(i))
-            index.insert(comparable(*entry), i);
+        if (const std::optional<QByteArrayView> entry = entryOf(i))
+            index.insert(*entry, i, entryOf);
     }
     valid = true;
 }
 
-void THashedStringList::RebuildLineIndex() const {
-    RebuildIndex(FLineIndex, FLineIndexValid, [this](qsizetype i) { return strings(i); });
-}
-
-// Lines without "=" are left out of the key index.
-void THashedStringList::RebuildKeyIndex() const {
-    RebuildIndex(FKeyIndex, FKeyIndexValid, [this](qsizetype i) { return KeyOf(i); });
-}
-
 qsizetype THashedStringList::FindLine(const QByteArray& text) const {
-    RebuildLineIndex();
-    return FLineIndex.value(comparable(text), -1);
+    if (count() > EntryIndex::kMaxPositions)
+        return TStringList::FindLine(text);
+    RebuildIndex(FLineIndex, FLineIndexValid, FLineOf);
+    return FLineIndex.find(text, FLineOf);
 }
 
 qsizetype THashedStringList::FindKey(const QByteArray& key) const {
-    RebuildKeyIndex();
-    return FKeyIndex.value(comparable(key), -1);
+    if (count() > EntryIndex::kMaxPositions)
+        return TStringList::FindKey(key);
+    RebuildIndex(FKeyIndex, FKeyIndexValid, FKeyOf);
+    return FKeyIndex.find(key, FKeyOf);
 }
 
 } // namespace namido

@@ -4,10 +4,10 @@
 // object, and the hashed variant that the INI file looks its sections and keys
 // up in.
 
+#include "unicode/EntryIndex.h"
 #include "unicode/Streams.h"
 
 #include <QByteArray>
-#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -20,6 +20,31 @@ class TObject {
 public:
     virtual ~TObject() = default;
 };
+
+// Bytes `from`..`from + size` of `text` as an array that shares text's buffer
+// instead of copying: a big file splits into lines without an allocation each.
+// The slice keeps the whole buffer alive; like an array made from raw data it
+// is not followed by a zero byte, and it copies itself when changed.
+QByteArray SharedSlice(const QByteArray& text, qsizetype from, qsizetype size);
+
+// Calls `onLine(QByteArray)` for each line of `text`, each a shared slice.
+// Lines end at CR, LF or CR LF; a zero byte is an ordinary character.
+template <typename OnLine> void ForEachTextLine(const QByteArray& text, OnLine onLine) {
+    const char* const begin = text.constData();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    while (start < end) {
+        const char* stop = start;
+        while (stop < end && *stop != '\r' && *stop != '\n')
+            ++stop;
+        onLine(SharedSlice(text, start - begin, stop - start));
+        if (stop < end && *stop == '\r')
+            ++stop;
+        if (stop < end && *stop == '\n')
+            ++stop;
+        start = stop;
+    }
+}
 
 class TStringList : public TObject {
 public:
@@ -44,6 +69,7 @@ public:
     void put(qsizetype index, const QByteArray& text);
     void remove(qsizetype index);
     void clear();
+    void reserve(qsizetype lines) { FItems.reserve(size_t(lines)); }
     // Becomes a copy of `source`, the attached objects shared.
     void assign(const TStringList& source);
 
@@ -110,14 +136,14 @@ protected:
     void ValueReplaced(qsizetype index) override;
 
 private:
-    using Index = QHash<QByteArray, qsizetype>;
-    std::optional<QByteArray> KeyOf(qsizetype index) const;
-    void RebuildLineIndex() const;
-    void RebuildKeyIndex() const;
-    template <typename EntryOf> void RebuildIndex(Index& index, bool& valid, EntryOf entryOf) const;
+    std::optional<QByteArrayView> LineOf(qsizetype index) const;
+    std::optional<QByteArrayView> KeyOf(qsizetype index) const;
+    void RebuildIndex(EntryIndex& index, bool& valid, const EntryIndex::EntryOf& entryOf) const;
 
-    mutable Index FLineIndex;
-    mutable Index FKeyIndex;
+    const EntryIndex::EntryOf FLineOf = [this](qsizetype i) { return LineOf(i); };
+    const EntryIndex::EntryOf FKeyOf = [this](qsizetype i) { return KeyOf(i); };
+    mutable EntryIndex FLineIndex{caseSensitive()};
+    mutable EntryIndex FKeyIndex{caseSensitive()};
     mutable bool FLineIndexValid = false;
     mutable bool FKeyIndexValid = false;
     mutable int FIndexBuilds = 0;

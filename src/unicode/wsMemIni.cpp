@@ -48,35 +48,41 @@ void TMemIniFileW::LoadFile() {
         ClearSections();
         return;
     }
-    TStringList lines;
+    QByteArray text;
     {
         TFileStreamW stream(FIniPath, fmOpenRead | fmShareDenyWrite);
-        lines.loadFromStream(stream);
+        text = stream.readToEnd();
     }
-    ParseLines(lines);
+    // Parsed straight from the bytes: a big file is not held twice as lines.
+    ClearSections();
+    THashedStringList* current = nullptr;
+    ForEachTextLine(text, [&](const QByteArray& line) { ParseLine(line, current); });
+}
+
+void TMemIniFileW::ParseLines(const TStringList& lines) {
+    ClearSections();
+    THashedStringList* current = nullptr;
+    for (qsizetype i = 0; i < lines.count(); ++i)
+        ParseLine(lines.strings(i), current);
 }
 
 // Comments, blank lines and lines before the first section are dropped; blanks
 // around a key's "=" go.
-void TMemIniFileW::ParseLines(const TStringList& lines) {
-    ClearSections();
-    THashedStringList* current = nullptr;
-    for (qsizetype i = 0; i < lines.count(); ++i) {
-        const QByteArray line = Trim(lines.strings(i));
-        if (line.isEmpty() || line.front() == ';')
-            continue;
-        if (IsSectionHeader(line)) {
-            current = &NewSection(Trim(line.mid(1, line.size() - 2)));
-            continue;
-        }
-        if (!current)
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals >= 0 && HasBlankBeside(line, equals))
-            current->add(Trim(line.left(equals)) + '=' + Trim(line.mid(equals + 1)));
-        else
-            current->add(line);
+void TMemIniFileW::ParseLine(const QByteArray& text, THashedStringList*& current) {
+    const QByteArray line = Trim(text);
+    if (line.isEmpty() || line.front() == ';')
+        return;
+    if (IsSectionHeader(line)) {
+        current = &NewSection(Trim(line.mid(1, line.size() - 2)));
+        return;
     }
+    if (!current)
+        return;
+    const qsizetype equals = line.indexOf('=');
+    if (equals >= 0 && HasBlankBeside(line, equals))
+        current->add(Trim(line.left(equals)) + '=' + Trim(line.mid(equals + 1)));
+    else
+        current->add(line);
 }
 
 void TMemIniFileW::BuildLines(TStringList& target) const {
@@ -89,6 +95,28 @@ void TMemIniFileW::BuildLines(TStringList& target) const {
         target.add(QByteArray());
     }
     target.endUpdate();
+}
+
+// The text BuildLines' lines make, written straight into one buffer.
+QByteArray TMemIniFileW::BuildText() const {
+    const auto linesOf = [this](qsizetype i) -> const THashedStringList& {
+        return static_cast<const THashedStringList&>(*FSectionList.objects(i));
+    };
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < FSectionList.count(); ++i) {
+        size += FSectionList.strings(i).size() + 6;
+        for (qsizetype j = 0; j < linesOf(i).count(); ++j)
+            size += linesOf(i).strings(j).size() + 2;
+    }
+    QByteArray text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < FSectionList.count(); ++i) {
+        text.append('[').append(FSectionList.strings(i)).append("]\r\n");
+        for (qsizetype j = 0; j < linesOf(i).count(); ++j)
+            text.append(linesOf(i).strings(j)).append("\r\n");
+        text.append("\r\n");
+    }
+    return text;
 }
 
 THashedStringList& TMemIniFileW::NewSection(const QByteArray& name) {
@@ -179,10 +207,8 @@ void TMemIniFileW::RemoveKey(const QByteArray& section, const QByteArray& key) {
 
 void TMemIniFileW::SaveFile() {
     WriteTextValue("UNICODE", "+", UnicodeMarker());
-    TStringList lines;
-    BuildLines(lines);
     // Saving never reports: a file that cannot be replaced keeps its content.
-    ReplaceFileContentsW(FIniPath, lines.text());
+    ReplaceFileContentsW(FIniPath, BuildText());
 }
 
 } // namespace namido

@@ -53,11 +53,15 @@ public:
     void ParseLines(const TStringList& lines);
     // Appends the file's lines: each section's header, its lines, an empty line.
     void BuildLines(TStringList& target) const;
+    // Those lines as the file's text, each followed by CR LF.
+    QByteArray BuildText() const;
     // Appends an empty section, also when one of that name exists.
     THashedStringList& NewSection(const QByteArray& name);
     void ClearSections() { FSectionList.clear(); }
 
 private:
+    // Adds one line of the file to `current`, or starts a new section.
+    void ParseLine(const QByteArray& text, THashedStringList*& current);
     // The lines of the last section of that name, or nullptr.
     THashedStringList* FindSection(const QByteArray& section) const;
 

@@ -13,7 +13,9 @@ namespace {
 QByteArray Save(const TMemIniFileW& ini) {
     TStringList lines;
     ini.BuildLines(lines);
-    return lines.text();
+    const QByteArray text = lines.text();
+    fuzz::Require(ini.BuildText() == text, "the saved text is the text of the built lines");
+    return text;
 }
 
 void Load(TMemIniFileW& ini, const QByteArray& text) {

@@ -1,6 +1,9 @@
 #include "unicode/StringLists.h"
 
 #include "UnicodeTestSupport.h"
+#include "unicode/TextCodecs.h"
+
+#include <QList>
 
 #include <functional>
 
@@ -152,6 +155,69 @@ TEST(HashedStringList, WritingKeyAfterKeyBuildsEachIndexOnce) {
     EXPECT_EQ(list.strings(kOldLines + 6), "7=2");
     EXPECT_EQ(list.FindLine("30=2"), kOldLines + 29);
     EXPECT_EQ(list.indexBuilds(), 2);
+}
+
+// The last line equal to `probe`, or whose key part is, by the code page's
+// case rules unless case-sensitive: searched line by line.
+qsizetype LastMatch(const QList<QByteArray>& lines, const QByteArray& probe, bool caseSensitive,
+                    bool keysOnly) {
+    const auto fold = [&](const QByteArray& text) {
+        return caseSensitive ? text : AnsiUpperCase(text);
+    };
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const qsizetype equals = AnsiEqualsPos(lines[i]);
+        if (keysOnly && equals < 0)
+            continue;
+        if (fold(keysOnly ? lines[i].left(equals) : lines[i]) == fold(probe))
+            return i;
+    }
+    return -1;
+}
+
+// The hashed lookups must find exactly what a line-by-line search finds: keys
+// and lines differing only in ASCII case, Shift-JIS pairs whose second byte is
+// a letter (never folded), duplicates and lines without "=", in a list big
+// enough to grow the index several times.
+TEST(HashedStringList, FindsWhatTheLineByLineSearchFinds) {
+    const QList<QByteArray> pieces{"a", "A", "b", "\x83\x61", "\x83\x41", "\x82\x9f", "=", "z", ""};
+    for (const bool caseSensitive : {false, true}) {
+        THashedStringList hashed(caseSensitive);
+        QList<QByteArray> lines;
+        quint32 seed = 7;
+        const auto nextPiece = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return pieces[(seed >> 16) % pieces.size()];
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray line = nextPiece() + nextPiece() + nextPiece() + nextPiece();
+            hashed.add(line);
+            lines.append(line);
+        }
+        for (const QByteArray& line : lines) {
+            const QByteArray key = line.left(AnsiEqualsPos(line));
+            ASSERT_EQ(hashed.FindLine(line), LastMatch(lines, line, caseSensitive, false))
+                << line.toHex().constData();
+            ASSERT_EQ(hashed.FindKey(key), LastMatch(lines, key, caseSensitive, true))
+                << key.toHex().constData();
+        }
+    }
+}
+
+// Lines split from a file share its buffer: each keeps the buffer alive and
+// copies itself when changed, leaving the others as they were.
+TEST(StringListText, LinesOutliveTheirTextAndChangeAlone) {
+    TStringList list;
+    {
+        QByteArray text = "ONE=1\r\nTWO=2\r\n";
+        list.setText(text);
+        text.fill('x');
+    }
+    QByteArray first = list.strings(0);
+    first.append("0");
+    EXPECT_EQ(first, "ONE=10");
+    EXPECT_EQ(list.strings(0), "ONE=1");
+    EXPECT_EQ(list.strings(1), "TWO=2");
+    EXPECT_EQ(list.names(1), "TWO");
 }
 
 } // namespace
