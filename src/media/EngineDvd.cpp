@@ -28,14 +28,16 @@ namespace namido::media {
 namespace {
 
 // Registered here: looked up by nick they do not exist before rsndvdbin has
-// started, and registering an existing nick returns the same format.
-GstFormat titleFormat() {
-    static const GstFormat format = gst_format_register("title", "DVD title");
+// started, and registering an existing nick returns the same format. A format
+// registered at run time lies beyond GstFormat's named values, so it is held
+// as a number and becomes a GstFormat only when handed to GStreamer.
+DvdFormat titleFormat() {
+    static const DvdFormat format = gst_format_register("title", "DVD title");
     return format;
 }
 
-GstFormat chapterFormat() {
-    static const GstFormat format = gst_format_register("chapter", "DVD chapter");
+DvdFormat chapterFormat() {
+    static const DvdFormat format = gst_format_register("chapter", "DVD chapter");
     return format;
 }
 
@@ -83,10 +85,11 @@ bool MediaEngine::dvdAvailable() const {
     return d->dvdRendered();
 }
 
-std::optional<gint64> MediaEngine::Private::dvdQuery(GstFormat format, bool duration) const {
+std::optional<gint64> MediaEngine::Private::dvdQuery(DvdFormat format, bool duration) const {
     gint64 value = -1;
-    const bool answered = duration ? gst_element_query_duration(playbin(), format, &value)
-                                   : gst_element_query_position(playbin(), format, &value);
+    const auto asked = static_cast<GstFormat>(format);
+    const bool answered = duration ? gst_element_query_duration(playbin(), asked, &value)
+                                   : gst_element_query_position(playbin(), asked, &value);
     if (!answered || value < 0)
         return std::nullopt;
     return value;
@@ -96,12 +99,12 @@ unsigned MediaEngine::Private::dvdTitleNow() const {
     return unsigned(dvdQuery(titleFormat(), false).value_or(0));
 }
 
-bool MediaEngine::Private::dvdSeek(double seekRate, GstFormat format, gint64 position) {
+bool MediaEngine::Private::dvdSeek(double seekRate, DvdFormat format, gint64 position) {
     if (!dvdInTitle())
         return false;
     const double playable = playableRate(seekRate);
-    if (!gst_element_seek(playbin(), playable, format, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
-                          position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+    if (!gst_element_seek(playbin(), playable, static_cast<GstFormat>(format), GST_SEEK_FLAG_FLUSH,
+                          GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
         return false;
     segmentRate = playable;
     return true;

@@ -20,6 +20,10 @@
 
 namespace namido::media {
 
+// A GStreamer format: one of GstFormat's values or one registered at run time
+// (a DVD's titles and chapters).
+using DvdFormat = int;
+
 // A caller waiting for the pipeline: a render waiting for the preroll (with a
 // nested event loop), or a refused state change collecting its error message.
 struct Waiter {
@@ -125,10 +129,10 @@ struct MediaEngine::Private {
 
     // DVD navigator.
     bool dvdRendered() const { return rendered && mode == GraphMode::Dvd; }
-    std::optional<gint64> dvdQuery(GstFormat format, bool duration) const;
+    std::optional<gint64> dvdQuery(DvdFormat format, bool duration) const;
     unsigned dvdTitleNow() const; // 0 in a menu or when unknown
     bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
-    bool dvdSeek(double rate, GstFormat format, gint64 position);
+    bool dvdSeek(double rate, DvdFormat format, gint64 position);
     void stepChapter(int step);
     void sendNavigation(GstStructure* event);
     void pollDvd();

@@ -105,7 +105,7 @@ TEST_F(WaylandTest, TheWindowMapsPlaysAndTakesFilesFromASecondCopy) {
     copy.setProcessEnvironment(quiet);
     copy.start(sandbox.program(), {second});
     ASSERT_TRUE(copy.waitForFinished(kBound));
-    EXPECT_EQ(copy.exitCode(), 0);
+    EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
     // It was opened: the newest entry of the history.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return sandbox.settings().contains("2=" + second.toUtf8() + "\r\n3="); }, kBound))
