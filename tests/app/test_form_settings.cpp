@@ -211,7 +211,7 @@ TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
 
 // Without a stored name the window font keeps its own, whatever its characters.
 TEST_F(SettingsTest, WithoutAStoredNameTheFontKeepsItsOwn) {
-    for (const QString family :
+    for (const QString& family :
          {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("Noto Sans CJK JP"),
           QStringLiteral("A+B Ünïcode 字体")}) {
         SCOPED_TRACE(family.toStdString());
