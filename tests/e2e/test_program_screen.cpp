@@ -100,14 +100,14 @@ QString Xdo(const QStringList& arguments) {
     return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
 }
 
-// The first window whose name matches `pattern`, searched again until one
+// The first window that meets xdotool's search criteria, searched again until one
 // shows: xdotool's own waiting (--sync) gives up at an X error when a window
 // goes away in the middle of its search, as popups and boxes do.
-QString FindWindow(const QString& pattern) {
+QString FindWindow(const QStringList& criteria) {
     QString found;
     (void)QTest::qWaitFor(
         [&] {
-            found = Xdo({"search", "--name", pattern}).section('\n', 0, 0);
+            found = Xdo(QStringList{"search"} + criteria).section('\n', 0, 0);
             return !found.isEmpty();
         },
         kBound);
@@ -143,7 +143,7 @@ QString WindowProperties(const QString& window) {
 // program's desktop entry.
 TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
     process.start(program, {});
-    const QString window = FindWindow("ナミド3 日本語版");
+    const QString window = FindWindow({"--name", "ナミド3 日本語版"});
     ASSERT_FALSE(window.isEmpty());
     QString properties;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -169,7 +169,7 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     // First run: the stored rectangle applies; three steps down on the volume,
     // repeat on, control panel off, then closed from the menu (Esc, X).
     process.start(program, {});
-    const QString window = FindWindow("ナミド3 日本語版");
+    const QString window = FindWindow({"--name", "ナミド3 日本語版"});
     ASSERT_FALSE(window.isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(window) == QRect(150, 100, 600, 500); },
                                 kBound));
@@ -187,7 +187,7 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
 
     // Second run: everything as it was left.
     process.start(program, {});
-    const QString again = FindWindow("ナミド3 日本語版");
+    const QString again = FindWindow({"--name", "ナミド3 日本語版"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(again) == QRect(150, 100, 600, 500); },
                                 kBound));
     // No control panel: noise down to the window's bottom edge.
@@ -233,7 +233,7 @@ TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
     process.start(program, {text, a, b});
     // The error box for the text, captioned with the program's title; once it
     // is closed the queue goes on with the files that came back.
-    const QString box = FindWindow("^ナミド3$");
+    const QString box = FindWindow({"--name", "^ナミド3$"});
     ASSERT_FALSE(box.isEmpty());
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
@@ -306,14 +306,14 @@ TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHold
         seed.write("[SET]\r\nSNAP=1\r\n");
     }
     process.start(program, {namido::test::fixture("colours.mkv")});
-    const QString window = FindWindow("ナミド3 日本語版");
+    const QString window = FindWindow({"--name", "ナミド3 日本語版"});
     ASSERT_FALSE(window.isEmpty());
     // The red quadrant on screen, a quarter of the (shrunk) picture.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsQuadrantRed) > 580 * 387 / 5; }, kBound));
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "ctrl+c"});
-    const QString snap = FindWindow("スナップショット");
+    const QString snap = FindWindow({"--name", "スナップショット"});
     ASSERT_FALSE(snap.isEmpty());
     EXPECT_FALSE(HasTransientParent(snap)) << "a window of its own, with its own taskbar entry";
     // 720x480 below the menu bar, as the video itself, not as the main window showed it.
@@ -419,10 +419,8 @@ protected:
     QString StartAndWaitFramed(const QStringList& files, QRect& outer) {
         process.start(program, files);
         EXPECT_TRUE(process.waitForStarted(kBound));
-        const QString window =
-            Xdo({"search", "--sync", "--pid", QString::number(process.processId()), "--name",
-                 "ナミド3 日本語版"})
-                .section('\n', 0, 0);
+        const QString window = FindWindow(
+            {"--pid", QString::number(process.processId()), "--name", "ナミド3 日本語版"});
         EXPECT_FALSE(window.isEmpty());
         // Framed and placed: two readings in a row agree.
         QRect previous;
