@@ -319,6 +319,31 @@ void appendLeaves(GstDiscovererStreamInfo* stream, QList<MediaTypeRecord>& recor
     records.append(record);
 }
 
+// decodebin's answer to an offered element (GstAutoplugSelectResult).
+constexpr int kAutoplugExpose = 1;
+
+// The streams are known before anything decodes them: the inspection stops
+// each stream in front of its decoder, so a file costs a demuxer and its
+// parsers instead of a second set of decoders beside the playing graph's.
+int exposeBeforeDecoders(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
+    return gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER)
+               ? kAutoplugExpose
+               : 0;
+}
+
+// The discoverer's uridecodebin is the parent of the source it reports.
+void onSourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
+    GstObject* uridecodebin = gst_object_get_parent(GST_OBJECT(source));
+    if (!uridecodebin)
+        return;
+    if (!g_object_get_data(G_OBJECT(uridecodebin), "namido-no-decoders")) {
+        g_object_set_data(G_OBJECT(uridecodebin), "namido-no-decoders", GINT_TO_POINTER(1));
+        g_signal_connect(uridecodebin, "autoplug-select", G_CALLBACK(exposeBeforeDecoders),
+                         nullptr);
+    }
+    gst_object_unref(uridecodebin);
+}
+
 } // namespace
 
 QList<MediaTypeRecord> streamMediaTypes(const QString& path) {
@@ -330,6 +355,7 @@ QList<MediaTypeRecord> streamMediaTypes(const QString& path) {
     const DiscovererPtr discoverer(gst_discoverer_new(kInspectionTimeout, nullptr));
     if (!discoverer)
         return {};
+    g_signal_connect(discoverer.get(), "source-setup", G_CALLBACK(onSourceSetup), nullptr);
     const DiscovererInfoPtr info(gst_discoverer_discover_uri(discoverer.get(), uri.get(), nullptr));
     if (!info)
         return {};
