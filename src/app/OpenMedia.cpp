@@ -7,6 +7,7 @@
 #include "media/MediaEngine.h"
 #include "media/VideoWindow.h"
 #include "platform/DetachedProcess.h"
+#include "platform/FrameMemory.h"
 #include "platform/PlayableTypes.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
@@ -151,6 +152,9 @@ void TNamido1Form::CloseMedia() {
     VideoWindow->clearFrame();
     FScreenSaver->release();
     SetHighPriority(false);
+    // The closed medium's frames stay with the allocator for the next one
+    // otherwise.
+    ReturnFreeMemory();
 }
 
 void TNamido1Form::LaunchInstance(const QString& path) {

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/HandOff.h"
 #include "app/Namido1Form.h"
+#include "platform/FrameMemory.h"
 #include "platform/SingleInstance.h"
 #include "unicode/wsFileOp.h"
 
@@ -26,6 +27,7 @@ void RaiseOpenFileLimit() {
 
 int main(int, char** argv) {
     RaiseOpenFileLimit();
+    namido::KeepFrameMemory();
     // The command line carries file paths only (read by ParamStrW): Qt is given
     // none of it, so that a file named like one of its options ("-reverse",
     // "-platform") is opened like any other.
