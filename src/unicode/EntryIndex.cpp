@@ -7,33 +7,19 @@
 namespace namido {
 namespace {
 
-// Walks the bytes as AnsiUpperCase does: a lead byte and the byte after it
-// stay as they are, ASCII letters become upper case.
-class FoldedBytes {
+// The bytes of an entry as the index compares them.
+class ComparedBytes {
 public:
-    FoldedBytes(QByteArrayView text, bool caseSensitive)
-        : FText(text), FCaseSensitive(caseSensitive) {}
+    ComparedBytes(QByteArrayView text, bool caseSensitive)
+        : FText(text), FUpper(text), FCaseSensitive(caseSensitive) {}
 
-    uchar next() {
-        const char c = FText[FAt++];
-        if (FCaseSensitive)
-            return uchar(c);
-        if (FInDoubleByte) {
-            FInDoubleByte = false;
-            return uchar(c);
-        }
-        if (IsAnsiLeadByte(c)) {
-            FInDoubleByte = true;
-            return uchar(c);
-        }
-        return c >= 'a' && c <= 'z' ? uchar(c - 'a' + 'A') : uchar(c);
-    }
+    uchar next() { return FCaseSensitive ? uchar(FText[FAt++]) : FUpper.next(); }
 
 private:
     QByteArrayView FText;
+    AnsiUpperBytes FUpper;
     qsizetype FAt = 0;
     bool FCaseSensitive;
-    bool FInDoubleByte = false;
 };
 
 // Spreads FNV-1a's bits over the low ones, which the table's mask keeps.
@@ -47,7 +33,7 @@ uint32_t Mix(uint64_t hash) {
 } // namespace
 
 uint32_t EntryIndex::hashOf(QByteArrayView entry) const {
-    FoldedBytes bytes(entry, FCaseSensitive);
+    ComparedBytes bytes(entry, FCaseSensitive);
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (qsizetype i = 0; i < entry.size(); ++i)
         hash = (hash ^ bytes.next()) * 0x100000001b3ULL;
@@ -57,8 +43,8 @@ uint32_t EntryIndex::hashOf(QByteArrayView entry) const {
 bool EntryIndex::equal(QByteArrayView a, QByteArrayView b) const {
     if (a.size() != b.size())
         return false;
-    FoldedBytes left(a, FCaseSensitive);
-    FoldedBytes right(b, FCaseSensitive);
+    ComparedBytes left(a, FCaseSensitive);
+    ComparedBytes right(b, FCaseSensitive);
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (left.next() != right.next())
             return false;

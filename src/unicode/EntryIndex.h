@@ -34,11 +34,11 @@ public:
     // Position of the last line with an entry equal to `entry`, or -1.
     qsizetype find(QByteArrayView entry, const EntryOf& entryOf) const;
 
+private:
     // Hash and equality under the index's case rule.
     uint32_t hashOf(QByteArrayView entry) const;
     bool equal(QByteArrayView a, QByteArrayView b) const;
 
-private:
     // Eight bytes a slot: a table for millions of lines stays small enough
     // to build and search quickly.
     static constexpr uint32_t kFree = 0xFFFFFFFF;

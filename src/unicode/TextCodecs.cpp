@@ -184,16 +184,28 @@ bool IsAnsiLeadByte(char byte) {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+uchar AnsiUpperBytes::next() {
+    const char c = FText[FAt++];
+    if (FInDoubleByte) {
+        FInDoubleByte = false;
+        return uchar(c);
+    }
+    if (IsAnsiLeadByte(c)) {
+        FInDoubleByte = true;
+        return uchar(c);
+    }
+    return c >= 'a' && c <= 'z' ? uchar(c - 'a' + 'A') : uchar(c);
+}
+
 // Reads from `text` and writes only into `out`: a name already in upper case
 // (the usual one) stays shared and costs no copy.
 QByteArray AnsiUpperCase(const QByteArray& text) {
     QByteArray out = text;
+    AnsiUpperBytes upper(text);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsAnsiLeadByte(c))
-            ++i;
-        else if (c >= 'a' && c <= 'z')
-            out[i] = char(c - 'a' + 'A');
+        const uchar b = upper.next();
+        if (b != uchar(text[i]))
+            out[i] = char(b);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 // "ANSI" code page on every machine. All functions are pure.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace namido {
@@ -39,6 +40,18 @@ bool IsAnsiLeadByte(char byte);
 // Upper case by the code page's rules for the program's names: ASCII a-z become
 // A-Z; the bytes of double-byte characters stay as they are.
 QByteArray AnsiUpperCase(const QByteArray& text);
+
+// The bytes AnsiUpperCase makes of `text`, one at a time, without a copy.
+class AnsiUpperBytes {
+public:
+    explicit AnsiUpperBytes(QByteArrayView text) : FText(text) {}
+    uchar next();
+
+private:
+    QByteArrayView FText;
+    qsizetype FAt = 0;
+    bool FInDoubleByte = false;
+};
 // Position of the first "=" that is a character of its own (not the second byte
 // of a double-byte character), or -1.
 qsizetype AnsiEqualsPos(const QByteArray& text);

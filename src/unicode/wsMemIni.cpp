@@ -85,37 +85,30 @@ void TMemIniFileW::ParseLine(const QByteArray& text, THashedStringList*& current
         current->add(line);
 }
 
-void TMemIniFileW::BuildLines(TStringList& target) const {
-    target.beginUpdate();
+// Each section's header, its lines, an empty line.
+template <typename OnLine> void TMemIniFileW::ForEachFileLine(OnLine onLine) const {
     for (qsizetype i = 0; i < FSectionList.count(); ++i) {
-        target.add('[' + FSectionList.strings(i) + ']');
+        onLine('[' + FSectionList.strings(i) + ']');
         const auto& lines = static_cast<const THashedStringList&>(*FSectionList.objects(i));
         for (qsizetype j = 0; j < lines.count(); ++j)
-            target.add(lines.strings(j));
-        target.add(QByteArray());
+            onLine(lines.strings(j));
+        onLine(QByteArray());
     }
+}
+
+void TMemIniFileW::BuildLines(TStringList& target) const {
+    target.beginUpdate();
+    ForEachFileLine([&](const QByteArray& line) { target.add(line); });
     target.endUpdate();
 }
 
-// The text BuildLines' lines make, written straight into one buffer.
+// Measured first, so that a big file's text is written into one buffer.
 QByteArray TMemIniFileW::BuildText() const {
-    const auto linesOf = [this](qsizetype i) -> const THashedStringList& {
-        return static_cast<const THashedStringList&>(*FSectionList.objects(i));
-    };
     qsizetype size = 0;
-    for (qsizetype i = 0; i < FSectionList.count(); ++i) {
-        size += FSectionList.strings(i).size() + 6;
-        for (qsizetype j = 0; j < linesOf(i).count(); ++j)
-            size += linesOf(i).strings(j).size() + 2;
-    }
+    ForEachFileLine([&](const QByteArray& line) { size += line.size() + 2; });
     QByteArray text;
     text.reserve(size);
-    for (qsizetype i = 0; i < FSectionList.count(); ++i) {
-        text.append('[').append(FSectionList.strings(i)).append("]\r\n");
-        for (qsizetype j = 0; j < linesOf(i).count(); ++j)
-            text.append(linesOf(i).strings(j)).append("\r\n");
-        text.append("\r\n");
-    }
+    ForEachFileLine([&](const QByteArray& line) { text.append(line).append("\r\n"); });
     return text;
 }
 

@@ -60,6 +60,8 @@ public:
     void ClearSections() { FSectionList.clear(); }
 
 private:
+    // Calls `onLine(QByteArray)` with each of the file's lines in order.
+    template <typename OnLine> void ForEachFileLine(OnLine onLine) const;
     // Adds one line of the file to `current`, or starts a new section.
     void ParseLine(const QByteArray& text, THashedStringList*& current);
     // The lines of the last section of that name, or nullptr.
