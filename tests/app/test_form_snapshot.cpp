@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -331,6 +333,40 @@ TEST_F(FormSnapshotTest, AFailedSaveShowsTheErrorBoxAndKeepsTheWindow) {
         EXPECT_TRUE(snap->isVisible());
         EXPECT_EQ(snap->Picture(), picture);
     }
+}
+
+// A save that fails over an existing bitmap (the disk is full) leaves that
+// bitmap as it was, and no half-written file beside it.
+TEST_F(FormSnapshotTest, AFailedSaveOverABitmapKeepsIt) {
+    test::SmallDisk disk(16);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a tmpfs";
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QPointer<TSnapForm1> snap = Snap();
+    ASSERT_TRUE(snap);
+    const QString path = disk.filePath("old.bmp");
+    QImage oldPicture(40, 30, QImage::Format_RGB32);
+    oldPicture.fill(qRgb(10, 200, 30));
+    const QByteArray oldBytes = BmpFileBytes(oldPicture);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(oldBytes), oldBytes.size());
+    }
+    SaveDialogDriver driver(path, QMessageBox::Yes);
+    SaveThroughTheMenu(snap, driver);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !driver.boxes.isEmpty() && driver.boxes.last().startsWith("ナミド3|"); },
+        kBound))
+        << driver.boxes.join(" / ").toStdString();
+    EXPECT_TRUE(driver.boxes.last().startsWith("ナミド3|ストリームの書き込みエラー"))
+        << driver.boxes.last().toStdString();
+    EXPECT_EQ(SavedBitmap(path).bytes, oldBytes);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"old.bmp"});
+    ASSERT_TRUE(snap);
+    EXPECT_TRUE(snap->isVisible());
 }
 
 TEST_F(FormSnapshotTest, SavingOverAFileAsksFirst) {
