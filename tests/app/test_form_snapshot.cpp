@@ -369,6 +369,32 @@ TEST_F(FormSnapshotTest, AFailedSaveOverABitmapKeepsIt) {
     EXPECT_TRUE(snap->isVisible());
 }
 
+// The native size on the third line of the time display comes from the
+// stream, with the frame grabber in the video path as without it; a sound
+// file has none.
+TEST_F(FormSnapshotTest, TheTimeDisplayShowsTheNativeSizeInEveryMode) {
+    struct Case {
+        bool snapMode;
+        const char* file;
+        const char* lastLines;
+    };
+    const Case cases[] = {
+        {false, "clip.mpg", "\r\nclip.mpg\r\n352x288"},
+        {true, "clip.mpg", "\r\nclip.mpg\r\n352x288"},
+        {true, "colours.mkv", "\r\ncolours.mkv\r\n720x480"},
+        {true, "tone.wav", "\r\ntone.wav\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.snapMode ? " in snap mode" : ""));
+        form->ActionSM1->setChecked(c.snapMode);
+        Open(fixture(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_EQ(form->FilterGraph1->isFrameGrabberAttached(), c.snapMode);
+        const auto shown = [&] { return access->timeDisplay().endsWith(c.lastLines); };
+        EXPECT_TRUE(QTest::qWaitFor(shown, kBound)) << access->timeDisplay().toStdString();
+    }
+}
+
 TEST_F(FormSnapshotTest, SavingOverAFileAsksFirst) {
     OpenInSnapMode("colours.mkv");
     WaitForFrame();
