@@ -112,7 +112,7 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     applyVolume();
     if (mode == GraphMode::Dvd)
-        watchDiscs();
+        prepareDvdSource();
 }
 
 void MediaEngine::Private::releaseGraph() {
@@ -121,7 +121,6 @@ void MediaEngine::Private::releaseGraph() {
     emptyGraph();
     // Streaming threads are gone (NULL state): the bridge and sink may go.
     bridge.reset();
-    discMonitor.reset();
     graph.frames.reset();
     graph.grabber.reset();
     graph.playbin.reset();
@@ -153,7 +152,9 @@ void MediaEngine::Private::emptyGraph() {
     caughtErrorGrace.stop();
     dvdClock.stop();
     dvdPlace = {};
-    dvdDevice.clear();
+    dvdSpeed = 1.0;
+    dvdSpeedToCheck = false;
+    discMonitor.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {
