@@ -228,6 +228,36 @@ TEST_F(FormDvdTest, TheRateKnobsSpeedPlaysAfterAJumpAndAChapterStep) {
     EXPECT_EQ(access->dvdChapter(), 2u);
 }
 
+// A seek waits for the next time event of the title in which it was made: a
+// move of the bar while a menu shows is gone when the next title starts,
+// which then plays from its beginning.
+TEST_F(FormDvdTest, ASeekBarMoveInAMenuDoesNotCarryIntoTheNextTitle) {
+    ASSERT_NO_FATAL_FAILURE(BackInTheMenuFromATitle());
+    form->DSTrackBar1->setValue(12);
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    EXPECT_FALSE(access->dvdSeekPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 15; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+    EXPECT_LT(access->dvdTime(), 5);
+    EXPECT_EQ(access->dvdChapter(), 1u);
+    EXPECT_TRUE(WaitForPicture(kTitle1Chapter1));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+}
+
+// A seek waiting when the root menu is asked for is dropped with the title;
+// the pause it made does not outlive it.
+TEST_F(FormDvdTest, TheRootMenuDropsAWaitingSeek) {
+    ASSERT_NO_FATAL_FAILURE(PlayTitleTwo());
+    form->DSTrackBar1->setValue(12);
+    ASSERT_TRUE(access->dvdSeekPending());
+    form->ActionDVDMenu1->trigger();
+    EXPECT_FALSE(access->dvdSeekPending());
+    EXPECT_TRUE(WaitForPicture(kMenu));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    EXPECT_TRUE(WaitForPicture(kTitle1Chapter1));
+}
+
 // A seek while the still menu shows would hang the pipeline: the bar and the
 // chapter steps do nothing there, and the menu goes on taking the pointer.
 TEST_F(FormDvdTest, NothingSeeksWhileTheMenuShows) {
