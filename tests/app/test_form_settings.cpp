@@ -270,6 +270,58 @@ TEST_F(SettingsTest, ExtremeNumbersGiveAWindowOnTheScreenAndAVolumeOnTheKnob) {
     EXPECT_EQ(MakeForm().TsumamiVol1->Position(), 0);
 }
 
+// Whatever a numeric key holds, a save made at once writes values the window
+// really has, each in its range: a volume on the knob, a size the font dialog
+// offers, 0 or 1 for an option, and a window on the work area.
+TEST_F(SettingsTest, NoValueOutOfRangeIsWrittenBack) {
+    const struct {
+        QByteArray section;
+        QByteArray key;
+    } keys[] = {{"KNOB", "VOL"},    {"FONT", "SIZE"},    {"FONT", "BOLD"},  {"FONT", "ITALIC"},
+                {"RECT", "TOP"},    {"RECT", "LEFT"},    {"RECT", "RIGHT"}, {"RECT", "BOTTOM"},
+                {"SET", "LOOP"},    {"SET", "TOPMOST"},  {"SET", "CONTROL"}, {"SET", "SNAP"},
+                {"SET", "HIGHP"}};
+    const QByteArray values[] = {"0", "-1", "-2147483648", "2147483647", "text"};
+    for (const auto& [section, key] : keys) {
+        for (const QByteArray& value : values) {
+            SCOPED_TRACE((section + "/" + key + "=" + value).toStdString());
+            WriteAll(settings, "[" + section + "]\r\n" + key + "=" + value + "\r\n");
+            TNamido1Form& f = MakeForm();
+            access->saveSettings();
+
+            const TMemIniFileW saved(settings);
+            auto number = [&saved](const QByteArray& s, const QByteArray& k) {
+                bool ok = false;
+                const int n = saved.ReadTextValue(s, k, "?").toInt(&ok);
+                EXPECT_TRUE(ok) << s.toStdString() << "/" << k.toStdString();
+                return n;
+            };
+            EXPECT_EQ(number("KNOB", "VOL"), f.TsumamiVol1->Position());
+            EXPECT_GE(f.TsumamiVol1->Position(), 0);
+            EXPECT_LE(f.TsumamiVol1->Position(), 100);
+            EXPECT_EQ(number("FONT", "SIZE"), f.font().pointSize());
+            EXPECT_GE(f.font().pointSize(), 1);
+            EXPECT_LE(f.font().pointSize(), 512);
+            for (const char* option : {"LOOP", "TOPMOST", "CONTROL", "SNAP", "HIGHP"})
+                EXPECT_EQ(number("SET", option) & ~1, 0) << option;
+            for (const char* style : {"BOLD", "ITALIC"})
+                EXPECT_EQ(number("FONT", style) & ~1, 0) << style;
+
+            const QRect written(number("RECT", "LEFT"), number("RECT", "TOP"),
+                                number("RECT", "RIGHT"), number("RECT", "BOTTOM"));
+            EXPECT_EQ(written, f.frameGeometry());
+            const QSize area = f.screen()->availableGeometry().size();
+            EXPECT_GE(written.width(), 1);
+            EXPECT_GE(written.height(), 1);
+            // On the work area, at least in part, and not past its far edges.
+            EXPECT_GT(int64_t(written.left()) + written.width(), 0);
+            EXPECT_LE(int64_t(written.left()) + written.width(), area.width());
+            EXPECT_GT(int64_t(written.top()) + written.height(), 0);
+            EXPECT_LE(int64_t(written.top()) + written.height(), area.height());
+        }
+    }
+}
+
 TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {
     QTemporaryDir temp;
     const QString program = temp.filePath("namido3");

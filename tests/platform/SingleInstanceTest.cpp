@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -201,21 +202,24 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
 }
 
-// The socket's name: one per user (the runtime folder) and per desktop.
-// Keeps this process's open-file limit just above what it has open, so that a
-// flood of peers runs the running copy out of descriptors.
-class NearTheFileLimit {
+// Sets this process's open-file limit for the life of the object.
+class ScopedFileLimit {
 public:
-    explicit NearTheFileLimit(int headroom) {
+    explicit ScopedFileLimit(rlim_t soft) {
         ::getrlimit(RLIMIT_NOFILE, &m_old);
-        struct rlimit tight = m_old;
-        tight.rlim_cur = rlim_t(OpenDescriptors() + headroom);
-        ::setrlimit(RLIMIT_NOFILE, &tight);
+        struct rlimit changed = m_old;
+        changed.rlim_cur = std::min(soft, m_old.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &changed);
     }
-    ~NearTheFileLimit() { restore(); }
-    NearTheFileLimit(const NearTheFileLimit&) = delete;
-    NearTheFileLimit& operator=(const NearTheFileLimit&) = delete;
+    ~ScopedFileLimit() { restore(); }
+    ScopedFileLimit(const ScopedFileLimit&) = delete;
+    ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
     void restore() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+
+    // Just above what the process has open: a flood of peers runs it out of
+    // descriptors.
+    static rlim_t NearlyUsedUp(int headroom) { return rlim_t(OpenDescriptors() + headroom); }
+    static rlim_t All() { return RLIM_INFINITY; }
 
 private:
     static int OpenDescriptors() {
@@ -230,7 +234,7 @@ TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMore
     becomePrimary();
     QProcess flood;
     {
-        NearTheFileLimit limit(HandOffServer::kMaxPeers / 2);
+        ScopedFileLimit limit(ScopedFileLimit::NearlyUsedUp(HandOffServer::kMaxPeers / 2));
         StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("300")});
         ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
         const std::optional<QByteArray> held = NextLine(flood);
@@ -251,6 +255,60 @@ TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMore
     flood.waitForFinished();
 }
 
+// A file manager opening a selection with one program start per file: every
+// copy hands its file over and ends, and none of them becomes a second running
+// copy.
+TEST_F(SingleInstanceTest, EveryCopyOfAStormStartedAtOnceHandsOverItsFile) {
+    // Three pipes per copy and the running copy's end of each connection.
+    const ScopedFileLimit descriptors(ScopedFileLimit::All());
+    becomePrimary();
+    for (const int count : {50, 200}) {
+        SCOPED_TRACE(count);
+        m_events.clear();
+        const QString go = m_files.filePath(QStringLiteral("go-%1").arg(count));
+        QFile gate(go);
+        ASSERT_TRUE(gate.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::flock(gate.handle(), LOCK_EX), 0);
+        QStringList files;
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < count; ++i) {
+            files << makeFile(QStringLiteral("storm-%1/%2.mp4").arg(count).arg(i));
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->setProcessChannelMode(QProcess::MergedChannels);
+            StartPeer(*copies.back(), {QStringLiteral("handoff-at"), go, files.last()});
+        }
+        for (const auto& copy : copies)
+            ASSERT_EQ(NextLine(*copy), QByteArray("ready"));
+        ::flock(gate.handle(), LOCK_UN);
+
+        const bool ended = PumpUntil(
+            [&] {
+                return std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
+                    return copy->state() == QProcess::NotRunning;
+                });
+            },
+            300000);
+        ASSERT_TRUE(ended);
+        int handedOver = 0;
+        for (const auto& copy : copies) {
+            // 1: it gave up; 3: it became a second running copy.
+            EXPECT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+            handedOver += copy->exitCode() == 0;
+        }
+        EXPECT_EQ(handedOver, count);
+        QStringList received;
+        for (const QString& event : std::as_const(m_events)) {
+            if (event.startsWith(QStringLiteral("path:")))
+                received << event.mid(5);
+        }
+        received.sort();
+        files.sort();
+        EXPECT_EQ(received, files);
+        EXPECT_EQ(m_events.count(QStringLiteral("front:")), count);
+        EXPECT_TRUE(m_primary->isListening());
+    }
+}
+
 TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("s.socket"));
@@ -265,6 +323,7 @@ TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// The socket's name: one per user (the runtime folder) and per desktop.
 TEST(SingleInstanceKey, OneSocketPerDisplayAndScreensOfOneDisplayShareIt) {
     QTemporaryDir runtime;
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
