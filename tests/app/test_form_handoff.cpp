@@ -17,14 +17,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <fcntl.h>
 #include <memory>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace namido;
 
@@ -138,6 +138,9 @@ TEST_F(HandOffTest, FiftyCopiesStartedAtOnceHandOverEveryFile) {
         copies.back()->setProcessChannelMode(QProcess::MergedChannels);
         copies.back()->start(Program(), {file});
     }
+    // The window is busy for a while, as when it opens a file: the copies
+    // queue up meanwhile.
+    QThread::sleep(5);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
@@ -195,16 +198,15 @@ TEST_F(HandOffTest, ADropWhoseFirstFileFailsStillOpensTheOthers) {
 TEST(SecondCopy, FailsLoudlyWhenTheRunningCopyNeverAnswers) {
     const QString file = test::fixture("clip.mp4");
     struct Case {
-        const char* name;
-        bool hangsUp; // or stays silent
+        const char* name = "stays silent";
+        bool hangsUp = false;
         QTemporaryDir runtime;
         QLocalServer server;
         QProcess copy;
     };
-    std::array<Case, 2> cases{};
+    Case cases[2];
     cases[0].name = "hangs up unanswered";
     cases[0].hangsUp = true;
-    cases[1].name = "stays silent";
     for (Case& c : cases) {
         ASSERT_TRUE(c.runtime.isValid());
         QFile::setPermissions(c.runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

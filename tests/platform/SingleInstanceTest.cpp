@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +142,28 @@ TEST_F(SingleInstanceTest, SilentPeerBlocksNobodyAndIsDroppedAfterTheTimeLimit) 
     expectPeerSucceeded(RunPeer({QStringLiteral("truncated-hold")}));
 }
 
+// A running copy that hangs up before it has answered (here one that ends and
+// is replaced at once): the second copy connects again and sends the file.
+TEST_F(SingleInstanceTest, ASecondCopyCutOffBeforeTheAnswerTriesAgain) {
+    QLocalServer ending;
+    ASSERT_TRUE(ending.listen(m_primary->socketPath()));
+    int cutOff = 0;
+    QObject::connect(&ending, &QLocalServer::newConnection, [&] {
+        QLocalSocket* peer = ending.nextPendingConnection();
+        peer->waitForReadyRead(10000);
+        peer->abort();
+        ++cutOff;
+        ending.close();
+        EXPECT_TRUE(m_primary->tryBecomePrimary());
+    });
+    const QString file = makeFile(QStringLiteral("again.mp4"));
+
+    expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), file}));
+
+    EXPECT_EQ(cutOff, 1);
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + file, QStringLiteral("front:")}));
+}
+
 TEST_F(SingleInstanceTest, SocketLeftByACrashedCopyIsReplaced) {
     QProcess crashed;
     StartPeer(crashed, {QStringLiteral("compete"), m_runtime.path()});
@@ -229,30 +254,40 @@ private:
     struct rlimit m_old {};
 };
 
+// A thousand connections that send nothing, with descriptors to spare and with
+// the running copy at its open-file limit: it holds no more than the bound of
+// idle peers, keeps listening, and the next hand-offs get through at once.
 TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMoreThanTheBound) {
-    m_primary->setClientTimeout(60s); // only the bound lets peers go
+    m_primary->setClientTimeout(60s); // no peer leaves by its time limit here
     becomePrimary();
-    QProcess flood;
-    {
-        ScopedFileLimit limit(ScopedFileLimit::NearlyUsedUp(HandOffServer::kMaxPeers / 2));
-        StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("300")});
-        ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
-        const std::optional<QByteArray> held = NextLine(flood);
-        ASSERT_TRUE(held);
-        EXPECT_LE(held->mid(5).toInt(), HandOffServer::kMaxPeers) << held->toStdString();
-    }
-    EXPECT_TRUE(m_primary->isListening());
-    EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
+    for (const bool nearTheFileLimit : {false, true}) {
+        SCOPED_TRACE(nearTheFileLimit ? "near the open-file limit" : "descriptors to spare");
+        m_events.clear();
+        QProcess flood;
+        {
+            ScopedFileLimit limit(
+                nearTheFileLimit ? ScopedFileLimit::NearlyUsedUp(HandOffServer::kMaxIdlePeers / 2)
+                                 : ScopedFileLimit::All());
+            StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("1000")});
+            ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
+            const std::optional<QByteArray> held = NextLine(flood);
+            ASSERT_TRUE(held);
+            EXPECT_LE(held->mid(5).toInt(), HandOffServer::kMaxIdlePeers) << held->toStdString();
+        }
+        EXPECT_TRUE(m_primary->isListening());
+        EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
 
-    // A hand-off gets through, and so does the next start: one running copy.
-    const QString first = makeFile(QStringLiteral("after-flood.mp4"));
-    expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
-    const QString second = makeFile(QStringLiteral("next-start.mp4"));
-    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
-    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
-                                     QStringLiteral("path:") + second, QStringLiteral("front:")}));
-    flood.kill();
-    flood.waitForFinished();
+        // A hand-off gets through, and so does the next start: one running copy.
+        const QString first = makeFile(QStringLiteral("after-flood.mp4"));
+        expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
+        const QString second = makeFile(QStringLiteral("next-start.mp4"));
+        expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
+        EXPECT_EQ(m_events,
+                  QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
+                               QStringLiteral("path:") + second, QStringLiteral("front:")}));
+        flood.kill();
+        flood.waitForFinished();
+    }
 }
 
 // A file manager opening a selection with one program start per file: every
@@ -280,6 +315,9 @@ TEST_F(SingleInstanceTest, EveryCopyOfAStormStartedAtOnceHandsOverItsFile) {
         for (const auto& copy : copies)
             ASSERT_EQ(NextLine(*copy), QByteArray("ready"));
         ::flock(gate.handle(), LOCK_UN);
+        // The running copy's UI thread is busy for a while, as when it opens
+        // a file: the copies queue up meanwhile.
+        QThread::sleep(3);
 
         const bool ended = PumpUntil(
             [&] {

@@ -17,7 +17,8 @@
 //   priority                   ask for high priority and print the nice value
 //   flood <count>              open <count> connections and send nothing; print
 //                              "flooded", then "held <n>" once the running copy
-//                              holds at most HandOffServer::kMaxPeers of them
+//                              holds at most HandOffServer::kMaxIdlePeers of them
+//                              (or after a minute)
 
 #include "platform/HandOffProtocol.h"
 #include "platform/HandOffServer.h"
@@ -109,7 +110,8 @@ int HandOff(const QStringList& files, bool withStartLock) {
     if (withStartLock && instance.tryBecomePrimary())
         return 3;
     const QStringList paths = SingleInstance::absolutePaths(files);
-    return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()) ? 0 : 1;
+    return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()).complete ? 0
+                                                                                              : 1;
 }
 
 int HandOffAt(const QString& goFile, const QStringList& files) {
@@ -158,7 +160,7 @@ int Flood(int count) {
     Say("flooded");
     const QDeadlineTimer deadline(60000);
     int held = StillHeld(connections);
-    while (held > HandOffServer::kMaxPeers && !deadline.hasExpired()) {
+    while (held > HandOffServer::kMaxIdlePeers && !deadline.hasExpired()) {
         QThread::msleep(20);
         held = StillHeld(connections);
     }
