@@ -243,14 +243,22 @@ TEST(FitToWorkArea, AcrossThenDown) {
         {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {{0, 0}, {1280, 1024}}},
         {{INT32_MAX, 10, 800, 600}, {{480, 10}, {800, 600}}},
         {{10, INT32_MAX, 800, 600}, {{10, 424}, {800, 600}}},
-        {{INT32_MIN + 1, 10, -5, 600}, {{INT32_MIN + 1, 10}, {-5, 600}}},
         {{-2000, 10, INT32_MAX, 600}, {{0, 10}, {1280, 600}}},
+        // Wholly beyond the left or top edge: brought to it.
+        {{-900, 10, 800, 600}, {{0, 10}, {800, 600}}},
+        {{-50, INT32_MIN, 800, 600}, {{-50, 0}, {800, 600}}},
+        // No size at all: the smallest, on the area.
+        {{INT32_MIN + 1, 10, -5, 600}, {{0, 10}, {1, 600}}},
+        {{10, 10, 800, 0}, {{10, 10}, {800, 1}}},
     };
     for (const auto& c : cases) {
         const WindowPlace fitted = FitToWorkArea(c.window, QSize(1280, 1024));
         EXPECT_EQ(fitted.topLeft, c.fitted.topLeft) << c.window.left << " " << c.window.top;
         EXPECT_EQ(fitted.size, c.fitted.size) << c.window.width << " " << c.window.height;
     }
+    // A window smaller than it can be grows to its minimum, still on the area.
+    const WindowPlace small = FitToWorkArea({1200, 10, 100, 50}, QSize(1280, 1024), {360, 120});
+    EXPECT_EQ(small, (WindowPlace{{920, 10}, {360, 120}}));
 }
 
 // The largest numbers the file can hold: the window fits the screen, the volume
@@ -277,9 +285,9 @@ TEST_F(SettingsTest, NoValueOutOfRangeIsWrittenBack) {
     const struct {
         QByteArray section;
         QByteArray key;
-    } keys[] = {{"KNOB", "VOL"},    {"FONT", "SIZE"},    {"FONT", "BOLD"},  {"FONT", "ITALIC"},
-                {"RECT", "TOP"},    {"RECT", "LEFT"},    {"RECT", "RIGHT"}, {"RECT", "BOTTOM"},
-                {"SET", "LOOP"},    {"SET", "TOPMOST"},  {"SET", "CONTROL"}, {"SET", "SNAP"},
+    } keys[] = {{"KNOB", "VOL"}, {"FONT", "SIZE"},   {"FONT", "BOLD"},   {"FONT", "ITALIC"},
+                {"RECT", "TOP"}, {"RECT", "LEFT"},   {"RECT", "RIGHT"},  {"RECT", "BOTTOM"},
+                {"SET", "LOOP"}, {"SET", "TOPMOST"}, {"SET", "CONTROL"}, {"SET", "SNAP"},
                 {"SET", "HIGHP"}};
     const QByteArray values[] = {"0", "-1", "-2147483648", "2147483647", "text"};
     for (const auto& [section, key] : keys) {
