@@ -148,11 +148,18 @@ void MediaEngine::dvdPreviousChapter() {
     d->stepChapter(-1);
 }
 
-// A step beyond the first or the last chapter of the title is refused. The
-// step keeps the speed asked for, which is checked again once the navigator
-// reports the title after it.
+// A flushing seek made while the previous seek (or a pause) is still landing
+// can leave the video output waiting for a preroll that never ends, playback
+// frozen: steps and speed changes wait for the pipeline to settle.
+bool MediaEngine::Private::dvdSettled() const {
+    return gst_element_get_state(playbin(), nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC;
+}
+
+// A step beyond the first or the last chapter of the title is refused, as is
+// one while the pipeline has not settled. The step keeps the speed asked for,
+// which is checked again once the navigator reports the title after it.
 void MediaEngine::Private::stepChapter(int step) {
-    if (!dvdInTitle())
+    if (!dvdInTitle() || !dvdSettled())
         return;
     const std::optional<gint64> chapter = dvdQuery(chapterFormat(), false);
     const std::optional<gint64> count = dvdQuery(chapterFormat(), true);
@@ -184,8 +191,9 @@ void MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
 }
 
 // Right after a jump or a chapter step the navigator briefly reports no title,
-// as in a menu, where no seek may be made: the speed is then applied at the
-// next poll that finds a title (applyDvdSpeed).
+// as in a menu, where no seek may be made, and the pipeline has not settled:
+// the speed is then applied at the next poll that finds a title in a settled
+// pipeline (applyDvdSpeed).
 void MediaEngine::dvdPlayForwards(double speed) {
     if (!d->dvdRendered())
         return;
@@ -195,7 +203,7 @@ void MediaEngine::dvdPlayForwards(double speed) {
 }
 
 void MediaEngine::Private::applyDvdSpeed() {
-    if (!dvdSpeedToCheck || !dvdInTitle())
+    if (!dvdSpeedToCheck || !dvdInTitle() || !dvdSettled())
         return;
     // Not again when the pipeline already plays at that speed (the video
     // output's segment may lag behind a seek just made: then once more).

@@ -135,6 +135,7 @@ struct MediaEngine::Private {
     std::optional<gint64> dvdQuery(DvdFormat format, bool duration) const;
     unsigned dvdTitleNow() const; // 0 in a menu or when unknown
     bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
+    bool dvdSettled() const;
     bool dvdSeek(double rate, DvdFormat format, gint64 position);
     void stepChapter(int step);
     void sendNavigation(GstStructure* event);

@@ -225,35 +225,40 @@ TEST_F(FormDvdTest, TheRateKnobsSpeedSurvivesChapterChanges) {
 }
 
 // The speed the rate knob shows is the speed that plays, also right after a
-// jump by the seek bar or a chapter step, when the navigator briefly reports
+// chapter step or a jump by the seek bar, when the navigator briefly reports
 // no title. At a quarter of normal speed a chapter's 5 s last 20 s: the knob's
 // speed must be back long before the next chapter would bring it back.
-TEST_F(FormDvdTest, TheRateKnobsSpeedPlaysAfterAJumpAndAChapterStep) {
+TEST_F(FormDvdTest, TheRateKnobsSpeedPlaysAfterAChapterStepAndAJump) {
     ASSERT_NO_FATAL_FAILURE(PlayTitleTwo());
+    for (const unsigned chapter : {2u, 3u}) {
+        QTest::qWait(1200); // the previous step has landed
+        form->ActionDVDNext1->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == chapter; }, kBound));
+    }
     form->TsumamiRate1->setPosition(25); // 25 × 25 / 2500 = 0.25
     access->rateKnobChange();
     const auto atKnobSpeed = [&] {
         return std::abs(form->FilterGraph1->playbackRate() - 0.25) < 1e-6;
     };
     ASSERT_TRUE(QTest::qWaitFor(atKnobSpeed, kBound));
-    ASSERT_EQ(access->dvdChapter(), 1u);
 
-    // A jump forwards within the first chapter (0 to 5 s).
-    ASSERT_LT(access->dvdTime(), 3);
-    form->DSTrackBar1->setValue(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->dvdSeekPending(); }, kBound));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 3; }, kBound));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return atKnobSpeed() || access->dvdChapter() != 1; }, kBound));
-    EXPECT_TRUE(atKnobSpeed());
-    EXPECT_EQ(access->dvdChapter(), 1u);
-
-    // A chapter step.
-    form->ActionDVDNext1->trigger();
+    // A step back to chapter 2, which only the step can reach.
+    QTest::qWait(1200);
+    form->ActionDVDPrev1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 2; }, kBound));
     QTest::qWait(1200); // past the step's own requests and two time events
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return atKnobSpeed() || access->dvdChapter() != 2; }, kBound));
+    EXPECT_TRUE(atKnobSpeed());
+    EXPECT_EQ(access->dvdChapter(), 2u);
+
+    // A jump forwards within chapter 2 (5 to 10 s), landing and playing on.
+    ASSERT_LT(access->dvdTime(), 7);
+    form->DSTrackBar1->setValue(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->dvdSeekPending(); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (atKnobSpeed() && access->dvdTime() >= 8) || access->dvdChapter() != 2; },
+        kBound));
     EXPECT_TRUE(atKnobSpeed());
     EXPECT_EQ(access->dvdChapter(), 2u);
 }

@@ -230,23 +230,27 @@ TEST_F(EngineDvdTest, ASpeedAskedForRightAfterAJumpOrAStepPlays) {
     Start();
     ASSERT_TRUE(PlayTitle(kButton2, 2));
     ASSERT_TRUE(waitUntil([&] { return LastChapter() == 1 && LastTime() >= 1; }));
+    engine.dvdNextChapter();
+    ASSERT_TRUE(waitUntil([&] { return LastChapter() == 2; }));
+    QTest::qWait(1200); // settled
     const auto playsAt = [&](double rate) { return std::abs(engine.playbackRate() - rate) < 1e-9; };
+
+    // A jump within chapter 2 (5 to 10 s): at 0.25 its rest lasts 16 s, at
+    // normal speed 4 s.
     DvdTimecode target;
-    target.seconds = 2;
+    target.seconds = 6;
     engine.dvdPause();
     engine.dvdPlayAtTime(2, target);
     engine.dvdPlayForwards(0.25);
-    // At 0.25 the rest of chapter 1 lasts 12 s; at normal speed 3 s.
-    ASSERT_TRUE(waitUntil([&] { return playsAt(0.25) || LastChapter() != 1; }));
-    EXPECT_EQ(LastChapter(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return playsAt(0.25) || LastChapter() != 2; }));
+    EXPECT_EQ(LastChapter(), 2u);
     EXPECT_TRUE(playsAt(0.25));
 
-    engine.dvdNextChapter();
+    // A step back to chapter 1, which only the step can reach.
+    QTest::qWait(1200);
+    engine.dvdPreviousChapter();
     engine.dvdPlayForwards(0.5);
-    ASSERT_TRUE(
-        waitUntil([&] { return (LastChapter() == 2 && playsAt(0.5)) || LastChapter() > 2; }));
-    EXPECT_EQ(LastChapter(), 2u);
-    EXPECT_TRUE(playsAt(0.5));
+    EXPECT_TRUE(waitUntil([&] { return LastChapter() == 1 && playsAt(0.5); }));
 }
 
 TEST_F(EngineDvdTest, StoppedSendsNoTimeEvents) {
