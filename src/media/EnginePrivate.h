@@ -29,7 +29,8 @@ using DvdFormat = int;
 struct Waiter {
     QEventLoop* loop = nullptr;
     bool prerolled = false;
-    bool interrupted = false; // the graph was emptied or released meanwhile
+    bool interrupted = false;   // the graph was emptied or released meanwhile
+    bool retrySoftware = false; // a hardware decoder failed: preroll again without it
     std::optional<EngineError> error;
     void finish() {
         if (loop)
@@ -78,6 +79,7 @@ struct MediaEngine::Private {
     TagListPtr tags;
     QSize videoSize;
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
+    bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
@@ -108,10 +110,21 @@ struct MediaEngine::Private {
     void createGraph(bool withFrameGrabber);
     // Sets the URI and waits for the preroll; throws EngineError.
     void render(const char* uri);
+    // Sets the pipeline to PAUSED and waits for the preroll or a failure;
+    // false when the wait timed out.
+    bool waitForPreroll(Waiter& waiter);
     void throwRenderFailure(const Waiter& waiter, bool timedOut);
     void releaseGraph();
     void emptyGraph();
     void interruptWaiter();
+
+    // Hardware decoding with a fallback (EngineFallback.cpp): a hardware
+    // decoder's error opens the medium again, once, with software decoders,
+    // where it stood; true when the error was taken that way.
+    bool fallBackToSoftware(GstMessage* error);
+    void restartWithSoftwareDecoders();
+    void reopenWithSoftwareDecoders();
+    void forgetSoftwareDecoders();
 
     // Bus messages, on the UI thread.
     void onMessage(GstMessage* message);

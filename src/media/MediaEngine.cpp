@@ -134,8 +134,10 @@ void MediaEngine::Private::emptyGraph() {
     gst_element_set_state(playbin(), GST_STATE_NULL);
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, nullptr);
-    if (graph.frames)
+    if (graph.frames) {
+        graph.frames->holdFrames(false);
         graph.frames->discardPending();
+    }
     if (graph.grabber)
         graph.grabber->forget();
     if (window)
@@ -151,6 +153,7 @@ void MediaEngine::Private::emptyGraph() {
     videoSize = QSize();
     caughtError.reset();
     caughtErrorGrace.stop();
+    forgetSoftwareDecoders();
     dvdClock.stop();
     dvdPlace = {};
     dvdDevice.clear();
@@ -181,11 +184,36 @@ void MediaEngine::Private::render(const char* uri) {
     if (graph.frames)
         graph.frames->followWindowSize(); // a hidden window gets no resize events
 
-    // Wait for the preroll in a nested loop that takes no user input, so that
-    // the window goes on repainting and an open cannot hang it.
     const QPointer<MediaEngine> alive(q);
-    QEventLoop loop;
     Waiter waiter;
+    bool inTime = waitForPreroll(waiter);
+    // A hardware decoder failed: once more with software decoders.
+    if (alive && !waiter.interrupted && waiter.retrySoftware) {
+        restartWithSoftwareDecoders();
+        waiter = Waiter();
+        inTime = waitForPreroll(waiter);
+    }
+    if (!alive || waiter.interrupted)
+        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
+    this->waiter = nullptr;
+    caughtErrorGrace.stop();
+    caughtError.reset();
+    if (!waiter.prerolled || waiter.error)
+        throwRenderFailure(waiter, !inTime);
+
+    // A freshly built graph is stopped (prerolled, first frame shown).
+    rendered = true;
+    stopped = true;
+    applyVolume();
+    applyRate();
+    applyColor();
+    dumpGraph(playbin(), "render");
+}
+
+// Waits in a nested loop that takes no user input, so that the window goes on
+// repainting and an open cannot hang it.
+bool MediaEngine::Private::waitForPreroll(Waiter& waiter) {
+    QEventLoop loop;
     waiter.loop = &loop;
     this->waiter = &waiter;
     bool timedOut = false;
@@ -201,21 +229,8 @@ void MediaEngine::Private::render(const char* uri) {
     } else {
         waiter.prerolled = true;
     }
-    if (!alive || waiter.interrupted)
-        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
-    this->waiter = nullptr;
-    caughtErrorGrace.stop();
-    caughtError.reset();
-    if (!waiter.prerolled || waiter.error)
-        throwRenderFailure(waiter, timedOut);
-
-    // A freshly built graph is stopped (prerolled, first frame shown).
-    rendered = true;
-    stopped = true;
-    applyVolume();
-    applyRate();
-    applyColor();
-    dumpGraph(playbin(), "render");
+    waiter.loop = nullptr;
+    return !timedOut;
 }
 
 void MediaEngine::Private::throwRenderFailure(const Waiter& waiter, bool timedOut) {
