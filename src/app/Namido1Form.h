@@ -301,7 +301,8 @@ private:
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
     int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
     bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo
+    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
     QString FContentInfo;                 // ReadContentInfo
     int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
     int FDvdTitleLength = 0;              // DVD events, CloseMedia

@@ -94,9 +94,6 @@ void TNamido1Form::OpenMedia(const QString& path) {
     SaveSettings();
     FOpening = false;
     CollectCodecInfo();
-    // The stream inspection ran threads of its own, outside the graph whose
-    // threads follow the priority as they start: they take it here.
-    ApplyPriority();
     ReadContentInfo();
     if (isMinimized())
         showNormal();
