@@ -177,6 +177,7 @@ void TNamido1Form::FormCreate() {
         if (FileExistsW(path))
             FPendingFiles.append(path);
     }
+    PrerollFirstPendingFile();
 }
 
 void TNamido1Form::showEvent(QShowEvent* event) {

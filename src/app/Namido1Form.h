@@ -171,6 +171,7 @@ private:
     // OpenMedia.cpp
     void OpenTimer1Timer();
     void OpenMedia(const QString& path);
+    void PrerollFirstPendingFile();
     void CloseMedia();
     void BeginOpening(); // FInOpenMedia set until EndOpening
     void EndOpening();

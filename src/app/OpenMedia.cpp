@@ -102,6 +102,19 @@ void TNamido1Form::OpenMedia(const QString& path) {
     ActionPlay1->trigger();
 }
 
+// The queue's first file prerolls while the window is being built and shown.
+// The queue still opens it as ever, in its order and by its rules
+// (OpenTimer1Timer, OpenMedia); the engine's render then waits for this
+// preroll instead of starting one.
+void TNamido1Form::PrerollFirstPendingFile() {
+    if (FPendingFiles.isEmpty())
+        return;
+    const QString& path = FPendingFiles.first();
+    if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO"))
+        return;
+    FilterGraph1->prepareFile(ExpandFileNameW(path), ActionSM1->isChecked());
+}
+
 // The engine gets a graph and the display says so, repainted at once.
 void TNamido1Form::BeginOpening() {
     FilterGraph1->setActive(true);

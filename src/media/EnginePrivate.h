@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace namido::media {
 
@@ -37,6 +39,9 @@ struct Waiter {
             loop->quit();
     }
 };
+
+// The URI of a local file; empty when it has none.
+QByteArray fileUri(const QString& path);
 
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
@@ -80,6 +85,21 @@ struct MediaEngine::Private {
     QSize videoSize;
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
     bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
+
+    // A file prerolled before activation (EnginePrepare.cpp): its graph waits
+    // here until setActive(true) takes it; from then on `early` names its
+    // URI until renderFile of that file takes the preroll (or anything
+    // empties the graph). Its messages and its video size are kept back, in
+    // order, until then.
+    struct EarlyGraph {
+        Graph graph;
+        std::unique_ptr<UiBridge> bridge;
+    };
+    std::optional<EarlyGraph> earlyGraph;
+    QByteArray early;
+    bool collecting = false;
+    std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
+    std::optional<QSize> collectedVideoSize;
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
@@ -108,8 +128,17 @@ struct MediaEngine::Private {
     bool isActive() const { return graph.playbin != nullptr; }
 
     void createGraph(bool withFrameGrabber);
+    // Bus messages and notices of the graph, or kept back while collecting.
+    void route(GstMessage* message, bool caughtOnly);
+    // Delivers what was kept back, in order, to the waiting render.
+    void replayCollected();
+    void forgetEarlyPreroll();
+    void discardEarlyGraph();
+    bool takeEarlyPreroll(const QByteArray& uri);
     // Sets the URI and waits for the preroll; throws EngineError.
     void render(const char* uri);
+    // Waits for the preroll of the URI set; throws EngineError.
+    void awaitRender();
     // Sets the pipeline to PAUSED and waits for the preroll or a failure;
     // false when the wait timed out.
     bool waitForPreroll(Waiter& waiter);
