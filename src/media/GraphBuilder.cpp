@@ -171,6 +171,21 @@ ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, Elem
     return binOf("snapout", std::move(chain));
 }
 
+// For files, playbin's own converters stay out (native-video): the output bin
+// converts and scales in the cheap order. Its videobalance is the colour
+// balance that playbin's GstColorBalance drives. Without its converters
+// playsink has no overlay for subtitles and would link a subtitle stream to a
+// pad it never made, so none is taken (text off).
+// A DVD's subpictures, its menu buttons' highlights among them, are drawn by
+// playsink's subtitle overlay, which it only builds with its own converters:
+// in DVD mode playbin keeps them (the DVD picture is small).
+void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
+    if (withSubpictures)
+        return;
+    setPlayFlag(playbin, "native-video", true);
+    setPlayFlag(playbin, "text", false);
+}
+
 } // namespace
 
 void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
@@ -183,7 +198,7 @@ void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
     g_type_class_unref(flagsClass);
 }
 
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink =
@@ -210,10 +225,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
     }
-    // playbin's own converters stay out: the output bin converts and scales
-    // in the cheap order. Its videobalance is the colour balance that
-    // playbin's GstColorBalance drives.
-    setPlayFlag(graph.playbin.get(), "native-video", true);
+    choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
                  "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
