@@ -187,9 +187,13 @@ void MediaEngine::renderFile(const QString& path) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     const QByteArray uri = fileUri(path);
-    // The file prerolled early: its graph is the one to wait for.
+    // The file prerolled early: its graph is the one to wait for. The window
+    // may have taken its size since: the paused picture then follows it.
     if (d->takeEarlyPreroll(uri)) {
+        const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
         d->awaitRender();
+        if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
+            d->scheduleFrameRefresh();
         return;
     }
     d->emptyGraph();

@@ -49,6 +49,20 @@ TEST_F(EarlyPrerollTest, TheRenderOfThePreparedFileTakesItsPreroll) {
 
 // random.avi fails on the bus; truncated.mp4 in a demuxer whose error
 // decodebin drops (caught apart from the bus).
+// The window takes its size after the early preroll: the paused picture
+// follows it.
+TEST_F(EarlyPrerollTest, ThePictureFollowsTheSizeTheWindowTookMeanwhile) {
+    window.resize(100, 100);
+    engine.prepareFile(fixture("clip.mpg"), false);
+    ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
+    EXPECT_EQ(window.frame().image.size().width(), 100);
+    window.resize(160, 200);
+    engine.setActive(true);
+    engine.renderFile(fixture("clip.mpg"));
+    EXPECT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(160, 131); }))
+        << "352x288 fitted into 160x200";
+}
+
 TEST_F(EarlyPrerollTest, AFileThatCannotPlayFailsAsItWouldWithoutIt) {
     for (const char* name : {"random.avi", "truncated.mp4"}) {
         SCOPED_TRACE(name);
