@@ -186,7 +186,7 @@ TEST_F(ShellCommandsTest, YesTwiceMakesThisProgramTheDefault) {
     QFile entry(UserDesktopEntryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=" + QFile::encodeName(test::binaryDir()) +
-                                         "/src/app/namido3 %f\n"));
+                                         "/src/app/namido3 %F\n"));
     QFile list(MimeAppsListPath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains("\nvideo/x-msvideo=namido3.desktop;\n"));
