@@ -80,8 +80,10 @@ void TNamido1Form::OpenMedia(const QString& path) {
         CloseMedia();
     ApplyPriority();
     FCurrentFile = ExpandFileNameW(path);
+    // A DVD goes on in the full form too: the history, the desktop's recent
+    // list and the folder command must not depend on the current folder.
     if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO")) {
-        OpenDvd(path);
+        OpenDvd(FCurrentFile);
         return;
     }
     BeginOpening();
@@ -94,15 +96,25 @@ void TNamido1Form::OpenMedia(const QString& path) {
     SaveSettings();
     FOpening = false;
     CollectCodecInfo();
-    // The stream inspection ran threads of its own, outside the graph whose
-    // threads follow the priority as they start: they take it here.
-    ApplyPriority();
     ReadContentInfo();
     if (isMinimized())
         showNormal();
     raise();
     activateWindow();
     ActionPlay1->trigger();
+}
+
+// The queue's first file prerolls while the window is being built and shown.
+// The queue still opens it as ever, in its order and by its rules
+// (OpenTimer1Timer, OpenMedia); the engine's render then waits for this
+// preroll instead of starting one.
+void TNamido1Form::PrerollFirstPendingFile() {
+    if (FPendingFiles.isEmpty())
+        return;
+    const QString& path = FPendingFiles.first();
+    if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO"))
+        return;
+    FilterGraph1->prepareFile(ExpandFileNameW(path), ActionSM1->isChecked());
 }
 
 // The engine gets a graph and the display says so, repainted at once.
@@ -142,6 +154,8 @@ void TNamido1Form::CloseMedia() {
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();
+    // A medium that reads no tags (a DVD) must not show the last file's.
+    FContentInfo.clear();
     FVideoWidth = 0;
     FVideoHeight = 0;
     DSTrackBar1->stopTimer();
@@ -155,6 +169,13 @@ void TNamido1Form::CloseMedia() {
     // The closed medium's frames stay with the allocator for the next one
     // otherwise.
     ReturnFreeMemory();
+}
+
+void TNamido1Form::QueueFile(const QString& path) {
+    // Made absolute here, against this copy's current folder, so that what is
+    // opened, recorded and handed on names the same file wherever it goes.
+    if (FileExistsW(path))
+        FPendingFiles.append(ExpandFileNameW(path));
 }
 
 void TNamido1Form::LaunchInstance(const QString& path) {
@@ -180,8 +201,7 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
 void TNamido1Form::WMDropFiles(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    if (FileExistsW(paths.first()))
-        FPendingFiles.append(paths.first());
+    QueueFile(paths.first());
     for (qsizetype i = 1; i < paths.size(); ++i) {
         if (FileExistsW(paths[i]))
             LaunchInstance(paths[i]);
@@ -211,8 +231,7 @@ void TNamido1Form::FileOpen1Execute() {
 }
 
 void TNamido1Form::FileOpen1Accept(const QString& path) {
-    if (FileExistsW(path))
-        FPendingFiles.append(path);
+    QueueFile(path);
 }
 
 void TNamido1Form::ReadContentInfo() {
