@@ -362,7 +362,7 @@ void Table(AtspiAccessible* node, QStringList& rows) {
 
 TEST_F(AccessibilityTest, EveryControlHasARoleANameAndItsRange) {
     ASSERT_TRUE(sandbox.seedSettings("[SET]\r\nLOOP=1\r\n")); // one toggle down
-    Start({});
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     QStringList rows;
     Table(window.get(), rows);
     const QStringList expected = {
@@ -398,16 +398,16 @@ TEST_F(AccessibilityTest, EveryControlHasARoleANameAndItsRange) {
 
 TEST_F(AccessibilityTest, TabWalksTheControlsAndComesBackToTheVideo) {
     // The seek bar takes the focus only while a medium is open.
-    Start({fixture("timed.mp4")});
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("timed.mp4")}));
     ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 0; }));
-    WalkFocus("Tab", {"再生位置", "音量", "再生速度", "コントラスト", "明るさ", "色相", "彩度",
-                      "リセット", "映像"});
-    WalkFocus("shift+Tab", {"リセット", "彩度"});
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"再生位置", "音量", "再生速度", "コントラスト",
+                                              "明るさ", "色相", "彩度", "リセット", "映像"}));
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("shift+Tab", {"リセット", "彩度"}));
 }
 
 TEST_F(AccessibilityTest, AFocusedKnobTurnsWithTheArrowsAndTheSoundFollows) {
-    Start({});
-    WalkFocus("Tab", {"音量"}); // no medium: the seek bar is left out
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"音量"})); // no medium: the seek bar is left out
     Keys({"Down", "Down", "Down"});
     const Node volume = Control("音量");
     ASSERT_TRUE(volume);
@@ -434,11 +434,11 @@ TEST_F(AccessibilityTest, AFocusedKnobTurnsWithTheArrowsAndTheSoundFollows) {
 }
 
 TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves) {
-    Start({});
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     Keys({"Escape"});
     // Opened: the menu comes to be shown.
     ASSERT_TRUE(WaitFor([&] { return MenuHeard(true); })) << Log().toStdString();
-    WalkFocus("Down", {"再生(P)", "停止(S)"});
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"再生(P)", "停止(S)"}));
     Node item;
     for (const Heard& event : desktop->heard) {
         if (event.name == "停止(S)")
@@ -496,9 +496,9 @@ TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves)
 
 TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
     const QString clip = fixture("timed.mp4");
-    Start({clip});
+    ASSERT_NO_FATAL_FAILURE(Start({clip}));
     ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 2; }));
-    WalkFocus("Tab", {"再生位置"});
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"再生位置"}));
     const Node seekBar = Control("再生位置");
     // Home: back to the start.
     Keys({"Home"});
@@ -520,7 +520,7 @@ TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
 // The generated DVD (scripts/make-dvd-fixture): a still menu whose right-hand
 // button plays title 2, the title with four chapters.
 TEST_F(AccessibilityTest, ADvdMenuButtonChosenWithTheKeysPlaysItsTitle) {
-    Start({fixture("dvd/VIDEO_TS/VIDEO_TS.IFO")});
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("dvd/VIDEO_TS/VIDEO_TS.IFO")}));
     const auto display = [&] {
         const Node label = FindLabelWithTime();
         return label ? Name(label.get()) : QString();
