@@ -165,22 +165,31 @@ ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, Elem
     return binOf("snapout", std::move(chain));
 }
 
-// playbin's own converters stay out (native-video): the output bin converts
-// and scales in the cheap order. Its videobalance is the colour balance that
-// playbin's GstColorBalance drives.
-void useNativeVideo(GstElement* playbin) {
+// For files, playbin's own converters stay out (native-video): the output bin
+// converts and scales in the cheap order. Its videobalance is the colour
+// balance that playbin's GstColorBalance drives. Without its converters
+// playsink has no overlay for subtitles and would link a subtitle stream to a
+// pad it never made, so none is taken (text off).
+// A DVD's subpictures, its menu buttons' highlights among them, are drawn by
+// playsink's subtitle overlay, which it only builds with its own converters:
+// in DVD mode playbin keeps them (the DVD picture is small).
+void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
+    if (withSubpictures)
+        return;
     GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
     guint flags = 0;
     g_object_get(playbin, "flags", &flags, nullptr);
     if (const GFlagsValue* nativeVideo = g_flags_get_value_by_nick(flagsClass, "native-video"))
         flags |= nativeVideo->value;
+    if (const GFlagsValue* text = g_flags_get_value_by_nick(flagsClass, "text"))
+        flags &= ~text->value;
     g_object_set(playbin, "flags", flags, nullptr);
     g_type_class_unref(flagsClass);
 }
 
 } // namespace
 
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink =
@@ -202,7 +211,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
     }
-    useNativeVideo(graph.playbin.get());
+    choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
                  "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);

@@ -33,8 +33,10 @@ struct Graph {
     std::unique_ptr<FrameGrabber> grabber; // null unless in snap mode
 };
 
-// Throws EngineError when an element GStreamer needs is not installed.
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber);
+// `withSubpictures`: a DVD's subpictures (menu highlights, subtitles) are
+// drawn; files get no subtitles. Throws EngineError when an element GStreamer
+// needs is not installed.
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures);
 
 // A new element; throws EngineError when its plugin is not installed.
 ElementPtr makeElement(const char* factory, const char* name);

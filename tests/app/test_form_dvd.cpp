@@ -18,6 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace namido;
 using media::GraphMode;
 using media::GraphState;
@@ -31,6 +33,7 @@ const QRgb kTitle2Chapter1 = 0xc0c000;
 const QRgb kTitle2Chapter2 = 0x00c0c0;
 const QRgb kTitle2Chapter3 = 0xc000c0;
 const QRgb kMenu = 0x808080;
+const QRgb kHighlight = 0xffff00; // the frame drawn around the button under the pointer
 
 // The buttons' centres in the DVD's own pixels (720x480, not square).
 const QPointF kButton1(200, 340);
@@ -48,11 +51,16 @@ protected:
     QString Display() const { return access->timeDisplay(); }
     QString Ifo() const { return fixture("dvd/VIDEO_TS/VIDEO_TS.IFO"); }
 
-    // The colour in the middle of the picture shown.
-    QRgb Centre() const {
+    // The colour at a point of the DVD's picture, in the picture shown.
+    QRgb At(const QPointF& dvdPoint) const {
         const QImage& image = form->VideoWindow->frame().image;
-        return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+        if (image.isNull())
+            return 0;
+        return image.pixel(int(dvdPoint.x() * image.width() / 720),
+                           int(dvdPoint.y() * image.height() / 480)) &
+               0xffffff;
     }
+    QRgb Centre() const { return At({360, 240}); }
     bool WaitForPicture(QRgb color) {
         return QTest::qWaitFor([&] { return Near(Centre(), color); }, kBound);
     }
@@ -112,6 +120,28 @@ TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     static const QRegularExpression kLayout(
         QStringLiteral("^0:00:0[1-4] / 0:00:20 \\r\\n1/4\\r\\n720x480$"));
     EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
+}
+
+// The menu shows which button the pointer is on: the disc's highlight frame
+// follows it from button to button.
+TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
+    OpenToMenu();
+    // The middle of each button's upper edge, where its frame is drawn.
+    const QPointF edge1(200, 304);
+    const QPointF edge2(520, 304);
+    for (const auto& [button, on, off] :
+         {std::tuple(kButton2, edge2, edge1), std::tuple(kButton1, edge1, edge2)}) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                // From off the buttons, so that the pointer really moves.
+                QTest::mouseMove(form->VideoWindow, OnScreen({360, 100}));
+                QTest::mouseMove(form->VideoWindow, OnScreen(button));
+                return QTest::qWaitFor(
+                    [&] { return Near(At(on), kHighlight) && !Near(At(off), kHighlight); }, 1500);
+            },
+            kBound))
+            << "seen #" << QString::number(At(on), 16).toStdString();
+    }
 }
 
 TEST_F(FormDvdTest, TheRootMenuComesBackFromATitle) {
