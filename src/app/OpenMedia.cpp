@@ -80,8 +80,10 @@ void TNamido1Form::OpenMedia(const QString& path) {
         CloseMedia();
     ApplyPriority();
     FCurrentFile = ExpandFileNameW(path);
+    // A DVD goes on in the full form too: the history, the desktop's recent
+    // list and the folder command must not depend on the current folder.
     if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO")) {
-        OpenDvd(path);
+        OpenDvd(FCurrentFile);
         return;
     }
     BeginOpening();
@@ -142,6 +144,8 @@ void TNamido1Form::CloseMedia() {
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();
+    // A medium that reads no tags (a DVD) must not show the last file's.
+    FContentInfo.clear();
     FVideoWidth = 0;
     FVideoHeight = 0;
     DSTrackBar1->stopTimer();
@@ -155,6 +159,13 @@ void TNamido1Form::CloseMedia() {
     // The closed medium's frames stay with the allocator for the next one
     // otherwise.
     ReturnFreeMemory();
+}
+
+void TNamido1Form::QueueFile(const QString& path) {
+    // Made absolute here, against this copy's current folder, so that what is
+    // opened, recorded and handed on names the same file wherever it goes.
+    if (FileExistsW(path))
+        FPendingFiles.append(ExpandFileNameW(path));
 }
 
 void TNamido1Form::LaunchInstance(const QString& path) {
@@ -180,8 +191,7 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
 void TNamido1Form::WMDropFiles(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    if (FileExistsW(paths.first()))
-        FPendingFiles.append(paths.first());
+    QueueFile(paths.first());
     for (qsizetype i = 1; i < paths.size(); ++i) {
         if (FileExistsW(paths[i]))
             LaunchInstance(paths[i]);
@@ -211,8 +221,7 @@ void TNamido1Form::FileOpen1Execute() {
 }
 
 void TNamido1Form::FileOpen1Accept(const QString& path) {
-    if (FileExistsW(path))
-        FPendingFiles.append(path);
+    QueueFile(path);
 }
 
 void TNamido1Form::ReadContentInfo() {

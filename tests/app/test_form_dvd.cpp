@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -105,6 +107,31 @@ TEST_F(FormDvdTest, AnIfoPathOpensTheRootMenuAndIsRecorded) {
     EXPECT_FALSE(form->DSTrackBar1->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->videoWidth() > 0; }, kBound));
     EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
+}
+
+// Named relative to the current folder, the volume is kept by its full path:
+// in the queue, as the current medium, in the history and in the desktop's
+// recent files, so none of them depends on where the program started.
+TEST_F(FormDvdTest, ARelativeIfoPathIsKeptInFull) {
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(test::fixturesDir() + QStringLiteral("/dvd")));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(started); });
+    const QString relative = QStringLiteral("VIDEO_TS/VIDEO_TS.IFO");
+
+    access->fileOpenAccept(relative);
+    access->dropFiles({relative});
+    access->copyData(relative);
+    EXPECT_EQ(access->pendingFiles(), QStringList({Ifo(), Ifo(), Ifo()}));
+    access->pendingFiles().clear();
+
+    access->openMedia(QStringLiteral("VIDEO_TS/../VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Dvd);
+    EXPECT_EQ(access->currentFile(), Ifo());
+    EXPECT_EQ(access->history().last(), Ifo());
+    QFile recent(temp.filePath(QStringLiteral("data/recently-used.xbel")));
+    ASSERT_TRUE(recent.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        recent.readAll().contains("href=\"" + QUrl::fromLocalFile(Ifo()).toEncoded() + "\""));
 }
 
 TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
