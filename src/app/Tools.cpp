@@ -1,7 +1,7 @@
 // Snapshots and codec information from the main window.
 
 #include "app/Namido1Form.h"
-#include "media/MediaDetector.h"
+#include "media/BackgroundInspection.h"
 #include "media/MediaEngine.h"
 #include "tools/DSDecUnit.h"
 #include "tools/MediaTypeDescription.h"
@@ -51,16 +51,27 @@ void TNamido1Form::ActionInfo1Execute() {
     }
 }
 
+// The stream lines of the hint come from an inspection of the file of its
+// own, run after the first picture and away from the UI thread; an answer for
+// a file no longer open is dropped.
 void TNamido1Form::CollectCodecInfo() {
     FMediaTypeInfo.clear();
+    const quint64 inspection = ++FInspection;
     if (!FilterGraph1->isActive() || FCurrentFile.isEmpty())
         return;
-    const QList<media::MediaTypeRecord> streams = media::streamMediaTypes(FCurrentFile);
-    for (qsizetype i = 0; i < streams.size(); ++i) {
-        FMediaTypeInfo += MediaTypeDescription(streams[i]);
-        if (i < streams.size() - 1)
-            FMediaTypeInfo += QStringLiteral("\r\n");
-    }
+    const QPointer<TNamido1Form> form(this);
+    media::inspectStreamsInBackground(
+        FCurrentFile, [form, inspection](const QList<media::MediaTypeRecord>& streams) {
+            if (!form || form->FInspection != inspection)
+                return;
+            QStringList lines;
+            for (const media::MediaTypeRecord& stream : streams)
+                lines.append(MediaTypeDescription(stream));
+            form->FMediaTypeInfo = lines.join(QStringLiteral("\r\n"));
+            // The inspection's threads came from GLib's pools, which start
+            // theirs at the priority of another time: they take it here.
+            form->ApplyPriority();
+        });
 }
 
 } // namespace namido
