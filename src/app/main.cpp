@@ -31,8 +31,11 @@ int main(int, char** argv) {
     namido::KeepFrameMemory();
     // GStreamer's registry and the plugins every graph uses load in the
     // background from the first instant, beside Qt's start-up and the window,
-    // instead of after them: they are on the way to the first picture.
-    namido::media::warmUpPlugins();
+    // instead of after them: they are on the way to the first picture. A copy
+    // that will only hand its files to the running one needs none of it (a
+    // storm of such copies would each load every plugin for nothing).
+    if (!namido::SingleInstance::runningCopyAnswers())
+        namido::media::warmUpPlugins();
     RaiseOpenFileLimit();
     // The command line carries file paths only (read by ParamStrW): Qt is given
     // none of it, so that a file named like one of its options ("-reverse",
