@@ -123,11 +123,12 @@ unsigned MediaEngine::Private::dvdTitleNow() const {
     return unsigned(dvdQuery(titleFormat(), false).value_or(0));
 }
 
-bool MediaEngine::Private::dvdSeek(double seekRate, DvdFormat format, gint64 position) {
+bool MediaEngine::Private::dvdSeek(double seekRate, DvdFormat format, gint64 position,
+                                   GstSeekFlags flags) {
     if (!dvdInTitle())
         return false;
     const double playable = playableRate(seekRate);
-    if (!gst_element_seek(playbin(), playable, static_cast<GstFormat>(format), GST_SEEK_FLAG_FLUSH,
+    if (!gst_element_seek(playbin(), playable, static_cast<GstFormat>(format), flags,
                           GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
         return false;
     segmentRate = playable;
@@ -211,8 +212,11 @@ void MediaEngine::Private::applyDvdSpeed() {
         dvdSpeedToCheck = false;
         return;
     }
+    // Without a flush: a flushing seek soon after a jump can leave the video
+    // output waiting for a preroll that never comes, playback frozen. What
+    // is queued plays out at the old speed first, a fraction of a second.
     const std::optional<gint64> ns = dvdQuery(GST_FORMAT_TIME, false);
-    if (ns && dvdSeek(dvdSpeed, GST_FORMAT_TIME, *ns))
+    if (ns && dvdSeek(dvdSpeed, GST_FORMAT_TIME, *ns, GST_SEEK_FLAG_NONE))
         dvdSpeedToCheck = false;
 }
 

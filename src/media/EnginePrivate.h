@@ -178,7 +178,8 @@ struct MediaEngine::Private {
     unsigned dvdTitleNow() const; // 0 in a menu or when unknown
     bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
     bool dvdSettled() const;
-    bool dvdSeek(double rate, DvdFormat format, gint64 position);
+    bool dvdSeek(double rate, DvdFormat format, gint64 position,
+                 GstSeekFlags flags = GST_SEEK_FLAG_FLUSH);
     void stepChapter(int step);
     void sendNavigation(GstStructure* event);
     void applyDvdSpeed();

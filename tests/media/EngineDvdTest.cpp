@@ -245,6 +245,9 @@ TEST_F(EngineDvdTest, ASpeedAskedForRightAfterAJumpOrAStepPlays) {
     ASSERT_TRUE(waitUntil([&] { return playsAt(0.25) || LastChapter() != 2; }));
     EXPECT_EQ(LastChapter(), 2u);
     EXPECT_TRUE(playsAt(0.25));
+    // And it goes on playing: the speed change left no frozen picture.
+    const int landed = LastTime();
+    EXPECT_TRUE(waitUntil([&] { return LastTime() != landed; }));
 
     // A step back to chapter 1, which only the step can reach.
     QTest::qWait(1200);
