@@ -13,10 +13,13 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 
+#include <utility>
+
 namespace namido {
 
 using media::DvdTimecode;
 using media::GraphMode;
+using media::GraphState;
 
 int DvdSeconds(const DvdTimecode& time) {
     return time.hours * 3600 + time.minutes * 60 + time.seconds;
@@ -84,8 +87,22 @@ void TNamido1Form::ResumeDvdTime() {
     FDvdSeekPending = false;
 }
 
+// A waiting seek belongs to the title in which the bar was moved: a new title
+// or a menu drops it, and with it the pause that froze the picture for it.
+void TNamido1Form::DropDvdSeek() {
+    if (!std::exchange(FDvdSeekPending, false) || !DvdControlAvailable() ||
+        FilterGraph1->state() != GraphState::Paused)
+        return;
+    try {
+        FilterGraph1->run();
+    } catch (const media::EngineError&) {
+        // A refused command changes nothing.
+    }
+}
+
 void TNamido1Form::FilterGraph1DVDTitleChange(unsigned title) {
     FDvdTitle = title;
+    DropDvdSeek();
     TsumamiRate1Change();
     UpdateTimeDisplay();
 }
@@ -135,8 +152,10 @@ void TNamido1Form::ActionDVDPlay1Execute() {
 }
 
 void TNamido1Form::ActionDVDMenu1Execute() {
-    if (DvdControlAvailable())
-        FilterGraph1->dvdShowRootMenu();
+    if (!DvdControlAvailable())
+        return;
+    DropDvdSeek();
+    FilterGraph1->dvdShowRootMenu();
 }
 
 void TNamido1Form::ActionDVDNext1Execute() {

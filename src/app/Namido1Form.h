@@ -265,6 +265,7 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
+    void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
     void FilterGraph1DVDChapterStart(unsigned chapter);
     void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);

@@ -17,11 +17,12 @@
 #include "media/EngineErrors.h"
 #include "media/EnginePrivate.h"
 #include "unicode/NativePaths.h"
+#include "unicode/wsFileOp.h"
 
 #include <gst/video/navigation.h>
 
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace namido::media {
 
@@ -42,14 +43,28 @@ DvdFormat chapterFormat() {
 }
 
 // rsndvdbin takes a VIDEO_TS folder, the folder holding it, a disc image or a
-// device; an IFO file stands for its folder.
-QString dvdLocation(const QString& path) {
-    if (path.isEmpty())
-        return defaultDvdDevice();
-    const QFileInfo info(path);
-    if (info.isFile() && info.suffix().compare(QLatin1String("IFO"), Qt::CaseInsensitive) == 0)
-        return info.absolutePath();
-    return info.absoluteFilePath();
+// device; an IFO file stands for its folder. The location is the name's own
+// bytes, as the DVD reader opens it.
+QByteArray dvdLocation(const QString& path) {
+    const QByteArray location = NativeFromPath(ExpandFileNameW(path));
+    struct stat info {};
+    if (path.endsWith(QLatin1String(".IFO"), Qt::CaseInsensitive) &&
+        ::stat(location.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return location.left(std::max<qsizetype>(location.lastIndexOf('/'), 1));
+    return location;
+}
+
+constexpr char kDvdDeviceKey[] = "namido-dvd-device";
+
+// rsndvdbin takes the text after "dvd://" as its device without unescaping
+// it, so that a location with a blank, a Japanese letter or a byte outside
+// UTF-8 would not open: the source gets the location's own bytes instead, as
+// playbin sets it up (during the render's state change).
+void handDvdDevice(GstElement* playbin, GstElement* source, gpointer /*data*/) {
+    const auto* device =
+        static_cast<const char*>(g_object_get_data(G_OBJECT(playbin), kDvdDeviceKey));
+    if (device && g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device"))
+        g_object_set(source, "device", device, nullptr);
 }
 
 DvdTimecode timecodeOf(gint64 ns) {
@@ -69,16 +84,25 @@ void MediaEngine::renderDvd(const QString& path) {
     if (!d->isActive() || d->mode != GraphMode::Dvd)
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
-    const QString location = dvdLocation(path);
-    const GCharPtr fileUri(gst_filename_to_uri(NativeFromPath(location).constData(), nullptr));
+    const QString drive = path.isEmpty() ? defaultDvdDevice() : QString();
+    const QByteArray location = drive.isEmpty() ? dvdLocation(path) : NativeFromPath(drive);
+    const GCharPtr fileUri(gst_filename_to_uri(location.constData(), nullptr));
     if (!fileUri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
-    // file:///location becomes dvd:///location.
+    // file:///location becomes dvd:///location, which names the volume; the
+    // source itself gets the location's bytes (handDvdDevice).
     const QByteArray uri = "dvd" + QByteArray(fileUri.get()).mid(int(qstrlen("file")));
+    g_object_set_data_full(G_OBJECT(d->playbin()), kDvdDeviceKey, g_strdup(location.constData()),
+                           g_free);
     d->render(uri.constData());
-    d->dvdDevice = path.isEmpty() ? location : QString();
+    if (!drive.isEmpty())
+        d->watchDrive(drive);
     d->dvdClock.start();
+}
+
+void MediaEngine::Private::prepareDvdSource() {
+    g_signal_connect(playbin(), "source-setup", G_CALLBACK(handDvdDevice), nullptr);
 }
 
 bool MediaEngine::dvdAvailable() const {
@@ -99,11 +123,12 @@ unsigned MediaEngine::Private::dvdTitleNow() const {
     return unsigned(dvdQuery(titleFormat(), false).value_or(0));
 }
 
-bool MediaEngine::Private::dvdSeek(double seekRate, DvdFormat format, gint64 position) {
+bool MediaEngine::Private::dvdSeek(double seekRate, DvdFormat format, gint64 position,
+                                   GstSeekFlags flags) {
     if (!dvdInTitle())
         return false;
     const double playable = playableRate(seekRate);
-    if (!gst_element_seek(playbin(), playable, static_cast<GstFormat>(format), GST_SEEK_FLAG_FLUSH,
+    if (!gst_element_seek(playbin(), playable, static_cast<GstFormat>(format), flags,
                           GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
         return false;
     segmentRate = playable;
@@ -124,17 +149,26 @@ void MediaEngine::dvdPreviousChapter() {
     d->stepChapter(-1);
 }
 
-// A step beyond the first or the last chapter of the title is refused.
+// A flushing seek made while the previous seek (or a pause) is still landing
+// can leave the video output waiting for a preroll that never ends, playback
+// frozen: steps and speed changes wait for the pipeline to settle.
+bool MediaEngine::Private::dvdSettled() const {
+    return gst_element_get_state(playbin(), nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC;
+}
+
+// A step beyond the first or the last chapter of the title is refused, as is
+// one while the pipeline has not settled. The step keeps the speed asked for,
+// which is checked again once the navigator reports the title after it.
 void MediaEngine::Private::stepChapter(int step) {
-    if (!dvdInTitle())
+    if (!dvdInTitle() || !dvdSettled())
         return;
     const std::optional<gint64> chapter = dvdQuery(chapterFormat(), false);
     const std::optional<gint64> count = dvdQuery(chapterFormat(), true);
     if (!chapter || !count)
         return;
     const gint64 target = *chapter + step;
-    if (target >= 1 && target <= *count)
-        dvdSeek(segmentRate, chapterFormat(), target);
+    if (target >= 1 && target <= *count && dvdSeek(dvdSpeed, chapterFormat(), target))
+        dvdSpeedToCheck = true;
 }
 
 void MediaEngine::dvdPause() {
@@ -144,24 +178,46 @@ void MediaEngine::dvdPause() {
     d->stopped = false;
 }
 
+// A jump plays at normal speed, until another speed is asked for.
 void MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
     if (!d->dvdInTitle() || title != d->dvdTitleNow())
         return;
     const gint64 seconds = time.hours * 3600 + time.minutes * 60 + time.seconds;
     if (!d->dvdSeek(1.0, GST_FORMAT_TIME, seconds * GST_SECOND))
         return;
+    d->dvdSpeed = 1.0;
+    d->dvdSpeedToCheck = false;
     gst_element_set_state(d->playbin(), GST_STATE_PLAYING);
     d->stopped = false;
 }
 
+// Right after a jump or a chapter step the navigator briefly reports no title,
+// as in a menu, where no seek may be made, and the pipeline has not settled:
+// the speed is then applied at the next poll that finds a title in a settled
+// pipeline (applyDvdSpeed).
 void MediaEngine::dvdPlayForwards(double speed) {
+    if (!d->dvdRendered())
+        return;
+    d->dvdSpeed = playableRate(speed);
+    d->dvdSpeedToCheck = true;
+    d->applyDvdSpeed();
+}
+
+void MediaEngine::Private::applyDvdSpeed() {
+    if (!dvdSpeedToCheck || !dvdInTitle() || !dvdSettled())
+        return;
     // Not again when the pipeline already plays at that speed (the video
     // output's segment may lag behind a seek just made: then once more).
-    const double playable = playableRate(speed);
-    if (!d->dvdInTitle() || (playable == d->segmentRate && playable == playbackRate()))
+    if (dvdSpeed == segmentRate && dvdSpeed == q->playbackRate()) {
+        dvdSpeedToCheck = false;
         return;
-    if (const std::optional<gint64> ns = d->dvdQuery(GST_FORMAT_TIME, false))
-        d->dvdSeek(speed, GST_FORMAT_TIME, *ns);
+    }
+    // Without a flush: a flushing seek soon after a jump can leave the video
+    // output waiting for a preroll that never comes, playback frozen. What
+    // is queued plays out at the old speed first, a fraction of a second.
+    const std::optional<gint64> ns = dvdQuery(GST_FORMAT_TIME, false);
+    if (ns && dvdSeek(dvdSpeed, GST_FORMAT_TIME, *ns, GST_SEEK_FLAG_NONE))
+        dvdSpeedToCheck = false;
 }
 
 void MediaEngine::dvdSelectAt(const QPointF& framePoint) {
@@ -208,6 +264,7 @@ void MediaEngine::Private::pollDvd() {
     }
     if (title == 0 || stopped)
         return;
+    applyDvdSpeed();
     const auto chapter = unsigned(dvdQuery(chapterFormat(), false).value_or(0));
     if (chapter != 0 && chapter != dvdPlace.chapter) {
         dvdPlace.chapter = chapter;
@@ -234,22 +291,22 @@ void MediaEngine::Private::onDvdError(GstMessage* message) {
         emit q->dvdErrorUnexpected();
 }
 
-void MediaEngine::Private::watchDiscs() {
-    discMonitor = std::make_unique<DiscMonitor>();
+// Only the drive played has a disc to lose, or to take in again; a folder or
+// an image has none. The monitor's report is handled once it has finished
+// reading, as the handler may close the medium and the monitor with it.
+void MediaEngine::Private::watchDrive(const QString& drive) {
+    discMonitor = std::make_unique<DiscMonitor>(drive);
     QObject::connect(
         discMonitor.get(), &DiscMonitor::changed, q,
-        [this](const QString& node, DiscChange change) { onDiscChange(node, change); });
-}
-
-// A disc entering any drive is announced; one leaving only when it is the
-// disc playing (a folder or an image has no drive).
-void MediaEngine::Private::onDiscChange(const QString& node, DiscChange change) {
-    if (!isActive() || mode != GraphMode::Dvd)
-        return;
-    if (change == DiscChange::Inserted)
-        emit q->dvdDiscInserted();
-    else if (!dvdDevice.isEmpty() && node == dvdDevice)
-        emit q->dvdDiscEjected();
+        [this](DiscChange change) {
+            if (!dvdRendered())
+                return;
+            if (change == DiscChange::Inserted)
+                emit q->dvdDiscInserted();
+            else
+                emit q->dvdDiscEjected();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace namido::media

@@ -108,13 +108,16 @@ struct MediaEngine::Private {
     ColorValues color;
 
     // DVD mode: what the navigator reported last, polled by dvdClock; the
-    // disc monitor lives while a DVD graph does.
+    // speed last asked for, and whether the pipeline is still to be found
+    // playing at it; the disc monitor of the drive played (none for a folder
+    // or an image).
     struct DvdPlace {
         unsigned title = 0;
         unsigned chapter = 0;
     };
     DvdPlace dvdPlace;
-    QString dvdDevice; // the drive played, empty for a folder or an image
+    double dvdSpeed = 1.0;
+    bool dvdSpeedToCheck = false;
     QTimer dvdClock;
     std::unique_ptr<DiscMonitor> discMonitor;
 
@@ -174,13 +177,16 @@ struct MediaEngine::Private {
     std::optional<gint64> dvdQuery(DvdFormat format, bool duration) const;
     unsigned dvdTitleNow() const; // 0 in a menu or when unknown
     bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
-    bool dvdSeek(double rate, DvdFormat format, gint64 position);
+    bool dvdSettled() const;
+    bool dvdSeek(double rate, DvdFormat format, gint64 position,
+                 GstSeekFlags flags = GST_SEEK_FLAG_FLUSH);
     void stepChapter(int step);
     void sendNavigation(GstStructure* event);
+    void applyDvdSpeed();
     void pollDvd();
     void onDvdError(GstMessage* message);
-    void watchDiscs();
-    void onDiscChange(const QString& device, DiscChange change);
+    void prepareDvdSource();
+    void watchDrive(const QString& drive);
 
     qint64 estimatedDuration() const;
     std::optional<qint64> queryPosition();

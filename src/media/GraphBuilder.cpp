@@ -80,9 +80,11 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
+// Caps of the stream a combiner passes on; only video ones give a size.
 GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
     QSize size;
-    if (sizedCaps(info, size))
+    const GstStructure* s = sizedCaps(info, size);
+    if (s && g_str_has_prefix(gst_structure_get_name(s), "video/"))
         (*static_cast<SharedWatch*>(data))->onNativeSize(size);
     return GST_PAD_PROBE_OK;
 }
@@ -95,11 +97,24 @@ void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback 
                           new SharedWatch(watch), deleteSharedWatch);
 }
 
-void onDeepElementAdded(GstBin* /*bin*/, GstBin* /*subBin*/, GstElement* element, gpointer data) {
-    if (!factoryClassHas(element, {"Decoder", "Video"}))
-        return;
+// playbin joins the streams of each kind in a combiner of its own (an
+// input-selector) and passes the selected one on: the video combiner's output
+// is the stream playbin plays, as it comes out of whatever made it raw (a
+// video or image decoder, or none for raw video), before any element of the
+// video path, scaler or frame grabber, sees it.
+bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return parent == bin && factory &&
+           std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+                       "input-selector") == 0;
+}
+
+void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+    if (isStreamCombiner(bin, parent, element))
+        addCapsProbe(element, "src", onNativeVideoCaps, watch);
+    else if (factoryClassHas(element, {"Decoder", "Video"}) &&
+             g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         addCapsProbe(element, "sink", onDecoderInputCaps, watch);
 }
 
@@ -237,15 +252,6 @@ void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNative
         std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)});
     g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded),
                           new SharedWatch(shared), deleteWatchClosure, GConnectFlags(0));
-    // The video filter takes every video stream as it comes out of whatever
-    // made it raw (a video or image decoder, or none for raw video), before
-    // anything scales it: its input caps carry the native size.
-    GstElement* filter = nullptr;
-    g_object_get(playbin, "video-filter", &filter, nullptr);
-    if (filter) {
-        addCapsProbe(filter, "sink", onNativeVideoCaps, shared);
-        gst_object_unref(filter);
-    }
 }
 
 } // namespace namido::media

@@ -45,9 +45,10 @@ ElementPtr makeElement(const char* factory, const char* name);
 // the first and, when the last has one, a ghost "src" pad for the last.
 ElementPtr binOf(const char* name, std::vector<ElementPtr> chain);
 
-// Reports the native size of the video stream from its raw caps, whatever
-// decoded it (from a streaming thread), and lets software decoders use a
-// single thread while one keeps up (see .cpp). Call after buildGraph.
+// Reports the native size of the video stream playbin plays from its raw
+// caps, whatever decoded it and whatever the video path holds (from a
+// streaming thread), and lets software decoders use a single thread while one
+// keeps up (see .cpp). Call after buildGraph.
 void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
 
 // The element's factory class ("Codec/Decoder/Video/Hardware") holds every word.

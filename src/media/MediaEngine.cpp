@@ -127,7 +127,7 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     applyVolume();
     if (mode == GraphMode::Dvd)
-        watchDiscs();
+        prepareDvdSource();
 }
 
 void MediaEngine::Private::releaseGraph() {
@@ -136,7 +136,6 @@ void MediaEngine::Private::releaseGraph() {
     emptyGraph();
     // Streaming threads are gone (NULL state): the bridge and sink may go.
     bridge.reset();
-    discMonitor.reset();
     graph.frames.reset();
     graph.grabber.reset();
     graph.playbin.reset();
@@ -172,7 +171,9 @@ void MediaEngine::Private::emptyGraph() {
     forgetEarlyPreroll();
     dvdClock.stop();
     dvdPlace = {};
-    dvdDevice.clear();
+    dvdSpeed = 1.0;
+    dvdSpeedToCheck = false;
+    discMonitor.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {

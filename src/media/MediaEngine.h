@@ -93,7 +93,8 @@ public:
     // DVD mode (set before activating): builds the graph for a DVD volume and
     // waits for its preroll like renderFile. The path is a VIDEO_TS.IFO file,
     // the VIDEO_TS folder, the folder holding it or a disc image; an empty path
-    // plays the disc in the default drive (defaultDvdDevice()). Any failure
+    // plays the disc in the default drive (defaultDvdDevice()). Names with
+    // blanks, Japanese letters or bytes outside UTF-8 open alike. Any failure
     // (no disc, not a DVD, an unreadable volume) throws EngineError.
     void renderDvd(const QString& path);
 
@@ -150,8 +151,10 @@ public:
     void dvdNextChapter();
     void dvdPreviousChapter();
     void dvdPause();
-    // Jumps to a time of the current title and plays on.
+    // Jumps to a time of the current title and plays on at normal speed.
     void dvdPlayAtTime(unsigned title, const DvdTimecode& time);
+    // A speed asked for while the navigator reports no title (a menu, or the
+    // moment after a jump or a chapter step) plays once it reports one.
     void dvdPlayForwards(double speed);
     // The pointer over the picture, in pixels of the frame shown (see
     // VideoWindow::framePoint): highlights the menu button under it, or

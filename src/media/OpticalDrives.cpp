@@ -1,5 +1,7 @@
 #include "media/OpticalDrives.h"
 
+#include "unicode/NativePaths.h"
+
 #include <QFileInfo>
 #include <QSocketNotifier>
 
@@ -20,20 +22,43 @@ QHash<QString, QString> propertiesOf(udev_device* device) {
     return properties;
 }
 
+// A device node is a file name: its bytes, whatever they are.
+QString nodeOf(udev_device* device) {
+    const char* node = udev_device_get_devnode(device);
+    return node ? PathFromNative(node) : QString();
+}
+
 bool isOpticalDrive(const QHash<QString, QString>& properties) {
     return properties.value(QStringLiteral("ID_CDROM")) == QLatin1String("1");
 }
 
-bool holdsDvd(const QHash<QString, QString>& properties) {
-    return properties.value(QStringLiteral("ID_CDROM_MEDIA_DVD")) == QLatin1String("1");
+bool holdsDisc(const QHash<QString, QString>& properties) {
+    return properties.value(QStringLiteral("ID_CDROM_MEDIA")) == QLatin1String("1");
 }
 
 } // namespace
 
+// udev's cdrom_id names each kind of DVD ID_CDROM_MEDIA_DVD, ..._DVD_R,
+// ..._DVD_PLUS_RW and so on; blkid adds the file system.
+bool holdsDvdVideo(const QHash<QString, QString>& properties) {
+    if (!holdsDisc(properties) ||
+        properties.value(QStringLiteral("ID_CDROM_MEDIA_STATE")) == QLatin1String("blank"))
+        return false;
+    const QString fileSystem = properties.value(QStringLiteral("ID_FS_TYPE"));
+    if (fileSystem != QLatin1String("udf") && fileSystem != QLatin1String("iso9660"))
+        return false;
+    for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
+        if (property.key().startsWith(QLatin1String("ID_CDROM_MEDIA_DVD")) &&
+            property.value() == QLatin1String("1"))
+            return true;
+    }
+    return false;
+}
+
 QString chooseDvdDevice(const QList<OpticalDrive>& drives,
                         const std::function<bool(const QString&)>& exists) {
     for (const OpticalDrive& drive : drives) {
-        if (holdsDvd(drive.properties))
+        if (holdsDvdVideo(drive.properties))
             return drive.node;
     }
     const QString dvd = QStringLiteral("/dev/dvd");
@@ -60,8 +85,8 @@ QList<OpticalDrive> opticalDrives() {
             udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
         if (!device)
             continue;
-        if (const char* node = udev_device_get_devnode(device))
-            drives.append({QString::fromUtf8(node), propertiesOf(device)});
+        if (const QString node = nodeOf(device); !node.isEmpty())
+            drives.append({node, propertiesOf(device)});
         udev_device_unref(device);
     }
     udev_enumerate_unref(enumerate);
@@ -71,16 +96,20 @@ QList<OpticalDrive> opticalDrives() {
 
 // udev announces a disc going or coming as a "change" of the drive, whose
 // ID_CDROM_MEDIA property is then present exactly while a disc is in.
-std::optional<DiscChange> discChangeOf(const QString& action,
+std::optional<DiscChange> discChangeOf(const QString& drive, const QString& node,
+                                       const QString& action,
                                        const QHash<QString, QString>& properties) {
-    if (action != QLatin1String("change") || !isOpticalDrive(properties))
+    if (drive.isEmpty() || node != drive || action != QLatin1String("change") ||
+        !isOpticalDrive(properties))
         return std::nullopt;
-    return properties.value(QStringLiteral("ID_CDROM_MEDIA")) == QLatin1String("1")
-               ? DiscChange::Inserted
-               : DiscChange::Ejected;
+    if (!holdsDisc(properties))
+        return DiscChange::Ejected;
+    if (holdsDvdVideo(properties))
+        return DiscChange::Inserted;
+    return std::nullopt;
 }
 
-DiscMonitor::DiscMonitor(QObject* parent) : QObject(parent) {
+DiscMonitor::DiscMonitor(const QString& drive, QObject* parent) : QObject(parent), drive_(drive) {
     udev_ = udev_new();
     if (!udev_)
         return;
@@ -106,13 +135,11 @@ DiscMonitor::~DiscMonitor() {
 void DiscMonitor::readEvents() {
     while (udev_device* device = udev_monitor_receive_device(monitor_)) {
         const char* action = udev_device_get_action(device);
-        const char* node = udev_device_get_devnode(device);
-        const std::optional<DiscChange> change =
-            discChangeOf(QString::fromUtf8(action ? action : ""), propertiesOf(device));
-        const QString nodePath = QString::fromUtf8(node ? node : "");
+        const std::optional<DiscChange> change = discChangeOf(
+            drive_, nodeOf(device), QString::fromUtf8(action ? action : ""), propertiesOf(device));
         udev_device_unref(device);
         if (change)
-            emit changed(nodePath, *change);
+            emit changed(*change);
     }
 }
 

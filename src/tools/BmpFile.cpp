@@ -1,6 +1,6 @@
 #include "tools/BmpFile.h"
 
-#include "unicode/wsStream.h"
+#include "unicode/ReplaceFile.h"
 
 #include <QtEndian>
 
@@ -71,10 +71,10 @@ QByteArray BmpFileBytes(const QImage& picture) {
     return bytes;
 }
 
+// An existing file is replaced only by a wholly written one: a save that
+// fails (a full disk, a folder gone) keeps the old picture.
 void SaveBmpFileW(const QString& fileName, const QImage& picture) {
-    const QByteArray bytes = BmpFileBytes(picture);
-    TFileStreamW file(fileName, fmCreate);
-    file.writeBuffer(bytes.constData(), bytes.size());
+    ReplaceFileContentsOrThrowW(fileName, BmpFileBytes(picture));
 }
 
 } // namespace namido

@@ -19,9 +19,10 @@ inline constexpr int kBmpInfoHeaderSize = 40;
 // (0xFF for an opaque picture).
 QByteArray BmpFileBytes(const QImage& picture);
 
-// Creates (or empties) the file and writes the picture into it. Throws the
-// file stream's error (EStreamError) when the file cannot be created or
-// written; its text is the system's.
+// Writes the picture to the file: into a new file beside it first, which then
+// takes the place of an existing one, so that a failure leaves that file as it
+// was. Throws the file stream's error (EStreamError) when the file cannot be
+// created or written; its text is the system's.
 void SaveBmpFileW(const QString& fileName, const QImage& picture);
 
 } // namespace namido

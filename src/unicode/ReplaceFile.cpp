@@ -121,17 +121,19 @@ void TakeOverIdentity(int fd, const struct stat& old) {
 
 } // namespace
 
-bool ReplaceFileContentsW(const QString& path, const QByteArray& contents) {
+void ReplaceFileContentsOrThrowW(const QString& path, const QByteArray& contents) {
     if (path.isEmpty())
-        return false;
+        throw CreateError(path, ENOENT);
     // A link of another user is never written through, also when it dangles.
     if (IsForeignLinkW(path))
-        return false;
+        throw CreateError(path, EPERM);
     const QString target = FollowLinksW(path);
     struct stat old {};
     const bool exists = ::stat(NativeFromPath(target).constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        throw CreateError(path, EISDIR);
     if (exists && (!S_ISREG(old.st_mode) || FileIsReadOnlyW(target)))
-        return false;
+        throw CreateError(path, EACCES);
     RemoveAbandonedTemporaries(target);
     try {
         std::unique_ptr<TFileStreamW> oldFile;
@@ -141,7 +143,19 @@ bool ReplaceFileContentsW(const QString& path, const QByteArray& contents) {
         temporary.stream().writeBuffer(contents.constData(), contents.size());
         if (exists)
             TakeOverIdentity(temporary.stream().handle(), old);
-        return ::fsync(temporary.stream().handle()) == 0 && temporary.commitAs(target);
+        if (::fsync(temporary.stream().handle()) != 0 || !temporary.commitAs(target))
+            throw CreateError(path, errno);
+    } catch (const EFOpenError& error) {
+        throw CreateError(path, error.errorCode());
+    } catch (const EFCreateError& error) {
+        throw CreateError(path, error.errorCode());
+    }
+}
+
+bool ReplaceFileContentsW(const QString& path, const QByteArray& contents) {
+    try {
+        ReplaceFileContentsOrThrowW(path, contents);
+        return true;
     } catch (const EStreamError&) {
         return false;
     }

@@ -22,4 +22,10 @@ namespace namido {
 // Returns false on every failure; the old file is then as it was.
 bool ReplaceFileContentsW(const QString& path, const QByteArray& contents);
 
+// The same, but a failure throws the file stream's error with the system's
+// text: EWriteError when the contents cannot be written (a full disk),
+// otherwise EFCreateError naming `path` (not the temporary file, which the
+// user never sees). The old file is then as it was.
+void ReplaceFileContentsOrThrowW(const QString& path, const QByteArray& contents);
+
 } // namespace namido

@@ -26,18 +26,14 @@ QString MessagePath(const QString& fileName) {
     return FromAnsi(ToAnsi(ExpandFileNameW(fileName)));
 }
 
-template <typename Error>
-[[noreturn]] void Fail(const QString& format, const QString& fileName, int errorCode) {
-    throw Error(format.arg(MessagePath(fileName), SysErrorMessage(errorCode)), errorCode);
-}
-
 [[noreturn]] void FailOpen(const QString& fileName, int errorCode) {
-    Fail<EFOpenError>(QStringLiteral("ファイル \"%1\" は開けません。%2"), fileName, errorCode);
+    throw EFOpenError(QStringLiteral("ファイル \"%1\" は開けません。%2")
+                          .arg(MessagePath(fileName), SysErrorMessage(errorCode)),
+                      errorCode);
 }
 
 [[noreturn]] void FailCreate(const QString& fileName, int errorCode) {
-    Fail<EFCreateError>(QStringLiteral("ファイル \"%1\" を作成できません。%2"), fileName,
-                        errorCode);
+    throw CreateError(fileName, errorCode);
 }
 
 int AccessFlags(uint16_t mode) {
@@ -124,6 +120,12 @@ int CreateNewHandle(const QString& fileName) {
 }
 
 } // namespace
+
+EFCreateError CreateError(const QString& fileName, int errorCode) {
+    return EFCreateError(QStringLiteral("ファイル \"%1\" を作成できません。%2")
+                             .arg(MessagePath(fileName), SysErrorMessage(errorCode)),
+                         errorCode);
+}
 
 TFileStreamW::TFileStreamW(const QString& fileName, uint16_t mode, uint32_t /*rights*/)
     : THandleStream(mode == fmCreate ? CreateHandle(fileName) : OpenHandle(fileName, mode)) {}

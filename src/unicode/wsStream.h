@@ -38,6 +38,10 @@ public:
     using EStreamError::EStreamError;
 };
 
+// The error of a file that cannot be created, with the system's text for
+// `errorCode`, as a creating stream throws it.
+EFCreateError CreateError(const QString& fileName, int errorCode);
+
 inline constexpr uint16_t fmCreate = 0xFFFF;
 inline constexpr uint16_t fmOpenRead = 0x0000;
 inline constexpr uint16_t fmOpenWrite = 0x0001;

@@ -93,6 +93,19 @@ protected:
         Open(Ifo());
         ASSERT_TRUE(WaitForPicture(kMenu));
     }
+    // Title 2 playing, its length on the seek bar.
+    void PlayTitleTwo() {
+        OpenToMenu();
+        ASSERT_TRUE(ChooseTitle(kButton2, 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
+    }
+    // Back in the root menu from title 2; the seek bar is still enabled.
+    void BackInTheMenuFromATitle() {
+        PlayTitleTwo();
+        form->ActionDVDMenu1->trigger();
+        ASSERT_TRUE(WaitForPicture(kMenu));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
+    }
 };
 
 TEST_F(FormDvdTest, AnIfoPathOpensTheRootMenuAndIsRecorded) {
@@ -107,6 +120,19 @@ TEST_F(FormDvdTest, AnIfoPathOpensTheRootMenuAndIsRecorded) {
     EXPECT_FALSE(form->DSTrackBar1->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->videoWidth() > 0; }, kBound));
     EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
+}
+
+// Where a Japanese desktop keeps videos: a folder whose name has a blank and
+// Japanese letters, opened through the open queue like any file.
+TEST_F(FormDvdTest, AVolumeInAJapaneseFolderOpensAndPlaysATitle) {
+    const QString ifo = fixture("ビデオ/my dvd/VIDEO_TS/VIDEO_TS.IFO");
+    Open(ifo);
+    EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Dvd);
+    EXPECT_EQ(access->currentFile(), ifo);
+    EXPECT_TRUE(access->history().contains(ifo));
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter1));
 }
 
 // Named relative to the current folder, the volume is kept by its full path:
@@ -225,16 +251,80 @@ TEST_F(FormDvdTest, TheRateKnobsSpeedSurvivesChapterChanges) {
     EXPECT_TRUE(atKnobSpeed());
 }
 
+// The speed the rate knob shows is the speed that plays, also right after a
+// chapter step or a jump by the seek bar, when the navigator briefly reports
+// no title. At a quarter of normal speed a chapter's 5 s last 20 s: the knob's
+// speed must be back long before the next chapter would bring it back.
+TEST_F(FormDvdTest, TheRateKnobsSpeedPlaysAfterAChapterStepAndAJump) {
+    ASSERT_NO_FATAL_FAILURE(PlayTitleTwo());
+    for (const unsigned chapter : {2u, 3u}) {
+        QTest::qWait(1200); // the previous step has landed
+        form->ActionDVDNext1->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == chapter; }, kBound));
+    }
+    form->TsumamiRate1->setPosition(25); // 25 × 25 / 2500 = 0.25
+    access->rateKnobChange();
+    const auto atKnobSpeed = [&] {
+        return std::abs(form->FilterGraph1->playbackRate() - 0.25) < 1e-6;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(atKnobSpeed, kBound));
+
+    // A step back to chapter 2, which only the step can reach.
+    QTest::qWait(1200);
+    form->ActionDVDPrev1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdChapter() == 2; }, kBound));
+    QTest::qWait(1200); // past the step's own requests and two time events
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return atKnobSpeed() || access->dvdChapter() != 2; }, kBound));
+    EXPECT_TRUE(atKnobSpeed());
+    EXPECT_EQ(access->dvdChapter(), 2u);
+
+    // A jump forwards within chapter 2 (5 to 10 s), landing and playing on.
+    ASSERT_LT(access->dvdTime(), 7);
+    form->DSTrackBar1->setValue(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->dvdSeekPending(); }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (atKnobSpeed() && access->dvdTime() >= 8) || access->dvdChapter() != 2; },
+        kBound));
+    EXPECT_TRUE(atKnobSpeed());
+    EXPECT_EQ(access->dvdChapter(), 2u);
+}
+
+// A seek waits for the next time event of the title in which it was made: a
+// move of the bar while a menu shows is gone when the next title starts,
+// which then plays from its beginning.
+TEST_F(FormDvdTest, ASeekBarMoveInAMenuDoesNotCarryIntoTheNextTitle) {
+    ASSERT_NO_FATAL_FAILURE(BackInTheMenuFromATitle());
+    form->DSTrackBar1->setValue(12);
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    EXPECT_FALSE(access->dvdSeekPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 15; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+    EXPECT_LT(access->dvdTime(), 5);
+    EXPECT_EQ(access->dvdChapter(), 1u);
+    EXPECT_TRUE(WaitForPicture(kTitle1Chapter1));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+}
+
+// A seek waiting when the root menu is asked for is dropped with the title;
+// the pause it made does not outlive it.
+TEST_F(FormDvdTest, TheRootMenuDropsAWaitingSeek) {
+    ASSERT_NO_FATAL_FAILURE(PlayTitleTwo());
+    form->DSTrackBar1->setValue(12);
+    ASSERT_TRUE(access->dvdSeekPending());
+    form->ActionDVDMenu1->trigger();
+    EXPECT_FALSE(access->dvdSeekPending());
+    EXPECT_TRUE(WaitForPicture(kMenu));
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    EXPECT_TRUE(WaitForPicture(kTitle1Chapter1));
+}
+
 // A seek while the still menu shows would hang the pipeline: the bar and the
 // chapter steps do nothing there, and the menu goes on taking the pointer.
 TEST_F(FormDvdTest, NothingSeeksWhileTheMenuShows) {
-    OpenToMenu();
-    ASSERT_TRUE(ChooseTitle(kButton2, 2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
-    form->ActionDVDMenu1->trigger();
-    ASSERT_TRUE(WaitForPicture(kMenu));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
-    form->DSTrackBar1->setValue(5); // still enabled from the title
+    ASSERT_NO_FATAL_FAILURE(BackInTheMenuFromATitle());
+    form->DSTrackBar1->setValue(5);
     form->ActionDVDNext1->trigger();
     form->ActionDVDPrev1->trigger();
     form->ActionPlay1->trigger(); // pause and play again

@@ -15,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -330,6 +332,66 @@ TEST_F(FormSnapshotTest, AFailedSaveShowsTheErrorBoxAndKeepsTheWindow) {
         ASSERT_TRUE(snap);
         EXPECT_TRUE(snap->isVisible());
         EXPECT_EQ(snap->Picture(), picture);
+    }
+}
+
+// A save that fails over an existing bitmap (the disk is full) leaves that
+// bitmap as it was, and no half-written file beside it.
+TEST_F(FormSnapshotTest, AFailedSaveOverABitmapKeepsIt) {
+    test::SmallDisk disk(16);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a tmpfs";
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    QPointer<TSnapForm1> snap = Snap();
+    ASSERT_TRUE(snap);
+    const QString path = disk.filePath("old.bmp");
+    QImage oldPicture(40, 30, QImage::Format_RGB32);
+    oldPicture.fill(qRgb(10, 200, 30));
+    const QByteArray oldBytes = BmpFileBytes(oldPicture);
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(oldBytes), oldBytes.size());
+    }
+    SaveDialogDriver driver(path, QMessageBox::Yes);
+    SaveThroughTheMenu(snap, driver);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !driver.boxes.isEmpty() && driver.boxes.last().startsWith("ナミド3|"); },
+        kBound))
+        << driver.boxes.join(" / ").toStdString();
+    EXPECT_TRUE(driver.boxes.last().startsWith("ナミド3|ストリームの書き込みエラー"))
+        << driver.boxes.last().toStdString();
+    EXPECT_EQ(SavedBitmap(path).bytes, oldBytes);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"old.bmp"});
+    ASSERT_TRUE(snap);
+    EXPECT_TRUE(snap->isVisible());
+}
+
+// The native size on the third line of the time display comes from the
+// stream, with the frame grabber in the video path as without it; a sound
+// file has none.
+TEST_F(FormSnapshotTest, TheTimeDisplayShowsTheNativeSizeInEveryMode) {
+    struct Case {
+        bool snapMode;
+        const char* file;
+        const char* lastLines;
+    };
+    const Case cases[] = {
+        {false, "clip.mpg", "\r\nclip.mpg\r\n352x288"},
+        {true, "clip.mpg", "\r\nclip.mpg\r\n352x288"},
+        {true, "colours.mkv", "\r\ncolours.mkv\r\n720x480"},
+        {true, "tone.wav", "\r\ntone.wav\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.snapMode ? " in snap mode" : ""));
+        form->ActionSM1->setChecked(c.snapMode);
+        Open(fixture(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_EQ(form->FilterGraph1->isFrameGrabberAttached(), c.snapMode);
+        const auto shown = [&] { return access->timeDisplay().endsWith(c.lastLines); };
+        EXPECT_TRUE(QTest::qWaitFor(shown, kBound)) << access->timeDisplay().toStdString();
     }
 }
 

@@ -345,9 +345,13 @@ bool IsDvdMenuGrey(QRgb c) {
 }
 
 // The generated DVD (scripts/make-dvd-fixture): its grey still menu, then a
-// click on the right-hand button plays title 2, whose first chapter is yellow.
-TEST_F(ProgramTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
-    process.start(program, {namido::test::fixture("dvd/VIDEO_TS/VIDEO_TS.IFO")});
+// click on the right-hand button plays title 2, whose first chapter is yellow;
+// also from where a Japanese desktop keeps videos, a folder whose name has a
+// blank and Japanese letters.
+class ProgramDvdTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramDvdTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
+    process.start(program, {namido::test::fixture(QString::fromUtf8(GetParam()))});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsDvdMenuGrey) > 580 * 391 / 3; }, kBound));
     // The 4:3 picture is letter-boxed in the 580x391 video area: 521 pixels
@@ -362,6 +366,10 @@ TEST_F(ProgramTest, ADvdMenuButtonClickedWithTheMousePlaysItsTitle) {
         },
         kBound));
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, ProgramDvdTest,
+                         ::testing::Values("dvd/VIDEO_TS/VIDEO_TS.IFO",
+                                           "ビデオ/my dvd/VIDEO_TS/VIDEO_TS.IFO"));
 
 // The same program under a window manager, which frames, places and closes
 // its windows as on a desktop.

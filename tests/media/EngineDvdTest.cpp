@@ -6,12 +6,18 @@
 #include "fixtures.h"
 
 #include "media/OpticalDrives.h"
+#include "unicode/NativePaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace namido::media {
 namespace {
@@ -77,9 +83,47 @@ TEST_P(DvdVolumeForms, OpenOnTheStillRootMenu) {
     EXPECT_FALSE(engine.dvdNumberOfChapters(1).has_value());
 }
 
+// Also where a Japanese desktop keeps videos: names with a blank and Japanese
+// letters, which a URI would carry escaped.
 INSTANTIATE_TEST_SUITE_P(Paths, DvdVolumeForms,
                          ::testing::Values("dvd/VIDEO_TS/VIDEO_TS.IFO", "dvd/VIDEO_TS", "dvd",
-                                           "dvd.iso"));
+                                           "dvd.iso", "ビデオ/my dvd/VIDEO_TS/VIDEO_TS.IFO",
+                                           "ビデオ/my dvd/VIDEO_TS", "ビデオ/my dvd",
+                                           "ビデオ/ディスク 1.iso"));
+
+// A copy of the fixture file `name` at the path whose bytes are `target`.
+bool CopyFixtureTo(const QString& name, const QByteArray& target) {
+    QFile source(fixture(name));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+// File names are bytes: a folder and an image whose names are no UTF-8 (a
+// Latin-1 letter beside Japanese ones) open and play like any other.
+TEST_F(EngineDvdTest, NamesThatAreNoUtf8OpenAndPlay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder =
+        QFile::encodeName(dir.path()) + "/caf\xe9 \xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/VIDEO_TS").constData(), 0755), 0);
+    for (const QString& name : QDir(fixture("dvd/VIDEO_TS")).entryList(QDir::Files))
+        ASSERT_TRUE(CopyFixtureTo("dvd/VIDEO_TS/" + name, folder + "/VIDEO_TS/" + name.toUtf8()));
+    ASSERT_TRUE(CopyFixtureTo("dvd.iso", folder + "/\xe9t\xe9.iso"));
+    for (const QByteArray& path : {folder + "/VIDEO_TS/VIDEO_TS.IFO", folder + "/\xe9t\xe9.iso"}) {
+        SCOPED_TRACE(path.toStdString());
+        titles.clear();
+        Start(PathFromNative(path));
+        ASSERT_TRUE(PlayTitle(kButton1, 1));
+        EXPECT_TRUE(waitUntil([&] { return LastTime() >= 1; }));
+    }
+}
 
 TEST_F(EngineDvdTest, ButtonTwoPlaysTitleTwoWithItsChaptersAndLength) {
     Start();
@@ -179,6 +223,39 @@ TEST_F(EngineDvdTest, PlayForwardsChangesTheSpeedAndChapterStepsKeepIt) {
     EXPECT_TRUE(playingAt(0.5));
 }
 
+// Right after a jump or a chapter step the navigator briefly reports no
+// title, as in a menu, where no seek may be made: a speed asked for then plays
+// as soon as it reports the title again, within the same chapter.
+TEST_F(EngineDvdTest, ASpeedAskedForRightAfterAJumpOrAStepPlays) {
+    Start();
+    ASSERT_TRUE(PlayTitle(kButton2, 2));
+    ASSERT_TRUE(waitUntil([&] { return LastChapter() == 1 && LastTime() >= 1; }));
+    engine.dvdNextChapter();
+    ASSERT_TRUE(waitUntil([&] { return LastChapter() == 2; }));
+    QTest::qWait(1200); // settled
+    const auto playsAt = [&](double rate) { return std::abs(engine.playbackRate() - rate) < 1e-9; };
+
+    // A jump within chapter 2 (5 to 10 s): at 0.25 its rest lasts 16 s, at
+    // normal speed 4 s.
+    DvdTimecode target;
+    target.seconds = 6;
+    engine.dvdPause();
+    engine.dvdPlayAtTime(2, target);
+    engine.dvdPlayForwards(0.25);
+    ASSERT_TRUE(waitUntil([&] { return playsAt(0.25) || LastChapter() != 2; }));
+    EXPECT_EQ(LastChapter(), 2u);
+    EXPECT_TRUE(playsAt(0.25));
+    // And it goes on playing: the speed change left no frozen picture.
+    const int landed = LastTime();
+    EXPECT_TRUE(waitUntil([&] { return LastTime() != landed; }));
+
+    // A step back to chapter 1, which only the step can reach.
+    QTest::qWait(1200);
+    engine.dvdPreviousChapter();
+    engine.dvdPlayForwards(0.5);
+    EXPECT_TRUE(waitUntil([&] { return LastChapter() == 1 && playsAt(0.5); }));
+}
+
 TEST_F(EngineDvdTest, StoppedSendsNoTimeEvents) {
     Start();
     ASSERT_TRUE(PlayTitle(kButton1, 1));
@@ -231,25 +308,80 @@ TEST_F(EngineDvdTest, AReadErrorWhilePlayingIsAnEjection) {
     EXPECT_TRUE(waitForSignal(ejected));
 }
 
-TEST(OpticalDrives, TheFirstDriveHoldingADvdIsTheDefault) {
+// Discs as udev's cdrom_id and blkid describe them.
+const QHash<QString, QString> kDvdVideo{{"ID_CDROM", "1"},
+                                        {"ID_CDROM_MEDIA", "1"},
+                                        {"ID_CDROM_MEDIA_DVD", "1"},
+                                        {"ID_CDROM_MEDIA_TRACK_COUNT_DATA", "1"},
+                                        {"ID_FS_TYPE", "udf"}};
+const QHash<QString, QString> kWrittenDvdVideo{{"ID_CDROM", "1"},
+                                               {"ID_CDROM_MEDIA", "1"},
+                                               {"ID_CDROM_MEDIA_DVD_PLUS_R", "1"},
+                                               {"ID_CDROM_MEDIA_STATE", "complete"},
+                                               {"ID_FS_TYPE", "iso9660"}};
+const QHash<QString, QString> kAudioCd{{"ID_CDROM", "1"},
+                                       {"ID_CDROM_MEDIA", "1"},
+                                       {"ID_CDROM_MEDIA_CD", "1"},
+                                       {"ID_CDROM_MEDIA_TRACK_COUNT_AUDIO", "12"}};
+const QHash<QString, QString> kDataCd{{"ID_CDROM", "1"},
+                                      {"ID_CDROM_MEDIA", "1"},
+                                      {"ID_CDROM_MEDIA_CD_R", "1"},
+                                      {"ID_FS_TYPE", "iso9660"}};
+const QHash<QString, QString> kBlankDvd{{"ID_CDROM", "1"},
+                                        {"ID_CDROM_MEDIA", "1"},
+                                        {"ID_CDROM_MEDIA_DVD_R", "1"},
+                                        {"ID_CDROM_MEDIA_STATE", "blank"}};
+const QHash<QString, QString> kBluRay{
+    {"ID_CDROM", "1"}, {"ID_CDROM_MEDIA", "1"}, {"ID_CDROM_MEDIA_BD", "1"}, {"ID_FS_TYPE", "udf"}};
+const QHash<QString, QString> kNoDisc{{"ID_CDROM", "1"}};
+const QHash<QString, QString> kHardDisk{{"ID_TYPE", "disk"}, {"ID_FS_TYPE", "ext4"}};
+
+TEST(OpticalDrives, TheFirstDriveHoldingADvdVideoDiscIsTheDefault) {
     const auto none = [](const QString&) { return false; };
     const auto all = [](const QString&) { return true; };
-    const OpticalDrive empty{"/dev/sr0", {{"ID_CDROM", "1"}}};
-    const OpticalDrive cd{"/dev/sr1", {{"ID_CDROM", "1"}, {"ID_CDROM_MEDIA_CD", "1"}}};
-    const OpticalDrive dvd{"/dev/sr2", {{"ID_CDROM", "1"}, {"ID_CDROM_MEDIA_DVD", "1"}}};
-    EXPECT_EQ(chooseDvdDevice({empty, cd, dvd}, none), "/dev/sr2");
-    EXPECT_EQ(chooseDvdDevice({empty, cd}, all), "/dev/dvd");
+    const OpticalDrive empty{"/dev/sr0", kNoDisc};
+    const OpticalDrive cd{"/dev/sr1", kAudioCd};
+    const OpticalDrive blank{"/dev/sr2", kBlankDvd};
+    const OpticalDrive dvd{"/dev/sr3", kDvdVideo};
+    const OpticalDrive written{"/dev/sr4", kWrittenDvdVideo};
+    EXPECT_EQ(chooseDvdDevice({empty, cd, blank, dvd, written}, none), "/dev/sr3");
+    EXPECT_EQ(chooseDvdDevice({empty, written, dvd}, none), "/dev/sr4");
+    EXPECT_EQ(chooseDvdDevice({empty, cd, blank}, all), "/dev/dvd");
     EXPECT_EQ(chooseDvdDevice({}, none), "/dev/sr0");
 }
 
-TEST(OpticalDrives, DiscChangesAreChangesOfAnOpticalDrive) {
-    const QHash<QString, QString> withDisc{{"ID_CDROM", "1"}, {"ID_CDROM_MEDIA", "1"}};
-    const QHash<QString, QString> withoutDisc{{"ID_CDROM", "1"}};
-    const QHash<QString, QString> harddisk{{"ID_TYPE", "disk"}};
-    EXPECT_EQ(discChangeOf("change", withDisc), DiscChange::Inserted);
-    EXPECT_EQ(discChangeOf("change", withoutDisc), DiscChange::Ejected);
-    EXPECT_EQ(discChangeOf("add", withDisc), std::nullopt);
-    EXPECT_EQ(discChangeOf("change", harddisk), std::nullopt);
+// Only the drive being played has a disc to lose or to take in; a DVD folder
+// or image (no drive) is left alone by every disc, and only a DVD-Video disc
+// counts as one to play.
+TEST(OpticalDrives, DiscChangesOfTheDrivePlayedAlone) {
+    struct Case {
+        const char* drive; // played; empty for a folder or an image
+        const char* node;
+        const char* action;
+        QHash<QString, QString> properties;
+        std::optional<DiscChange> change;
+    };
+    const Case cases[] = {
+        {"/dev/sr0", "/dev/sr0", "change", kDvdVideo, DiscChange::Inserted},
+        {"/dev/sr0", "/dev/sr0", "change", kWrittenDvdVideo, DiscChange::Inserted},
+        {"/dev/sr0", "/dev/sr0", "change", kNoDisc, DiscChange::Ejected},
+        {"/dev/sr0", "/dev/sr0", "change", kAudioCd, std::nullopt},
+        {"/dev/sr0", "/dev/sr0", "change", kDataCd, std::nullopt},
+        {"/dev/sr0", "/dev/sr0", "change", kBlankDvd, std::nullopt},
+        {"/dev/sr0", "/dev/sr0", "change", kBluRay, std::nullopt},
+        {"/dev/sr0", "/dev/sr0", "add", kDvdVideo, std::nullopt},
+        {"/dev/sr0", "/dev/sr1", "change", kDvdVideo, std::nullopt},
+        {"/dev/sr0", "/dev/sr1", "change", kNoDisc, std::nullopt},
+        {"/dev/sr0", "/dev/sda", "change", kHardDisk, std::nullopt},
+        {"", "/dev/sr0", "change", kDvdVideo, std::nullopt},
+        {"", "/dev/sr0", "change", kAudioCd, std::nullopt},
+        {"", "/dev/sr0", "change", kNoDisc, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.drive) + " / " + c.node + " " + c.action + " " +
+                     c.properties.keys().join(' ').toStdString());
+        EXPECT_EQ(discChangeOf(c.drive, c.node, c.action, c.properties), c.change);
+    }
 }
 
 } // namespace

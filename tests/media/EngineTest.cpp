@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <tuple>
 
@@ -148,12 +150,25 @@ TEST_F(EngineTest, TheNativeVideoSizeIsReported) {
 }
 
 // From the video stream's own caps, whatever makes it raw: a video decoder,
-// an image decoder (MJPEG), or nothing at all (uncompressed video).
+// an image decoder (MJPEG), or nothing at all (uncompressed video); with the
+// frame grabber of snap mode in the video path as without it.
+using SizedFile = std::tuple<const char*, int, int>;
 class NativeVideoSize : public EngineTest,
-                        public ::testing::WithParamInterface<std::tuple<const char*, int, int>> {};
+                        public ::testing::WithParamInterface<std::tuple<SizedFile, bool>> {};
+
+std::string
+NativeVideoSizeCaseName(const ::testing::TestParamInfo<std::tuple<SizedFile, bool>>& info) {
+    std::string name = std::get<0>(std::get<0>(info.param));
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(uchar(c)); }, '_');
+    return name + (std::get<1>(info.param) ? "_snap" : "_plain");
+}
 
 TEST_P(NativeVideoSize, ComesFromTheStreamWhateverDecodesIt) {
-    const auto& [name, width, height] = GetParam();
+    const auto& [file, snapMode] = GetParam();
+    const auto& [name, width, height] = file;
+    engine.setFrameGrabberAttached(snapMode);
+    ASSERT_EQ(engine.isFrameGrabberAttached(), snapMode);
     QSignalSpy sized(&engine, &MediaEngine::videoSizeChanged);
     engine.renderFile(fixture(QString::fromUtf8(name)));
     ASSERT_TRUE(waitForSignal(sized));
@@ -163,17 +178,24 @@ TEST_P(NativeVideoSize, ComesFromTheStreamWhateverDecodesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NativeVideoSize,
-                         ::testing::Values(std::make_tuple("clip.mp4", 320, 240),
-                                           std::make_tuple("clip.ogg", 320, 240),
-                                           std::make_tuple("clip.avi", 320, 240),
-                                           std::make_tuple("CLIP.AVI", 320, 240),
-                                           std::make_tuple("raw.avi", 160, 120)));
+                         ::testing::Combine(::testing::Values(SizedFile("clip.mp4", 320, 240),
+                                                              SizedFile("clip.ogg", 320, 240),
+                                                              SizedFile("clip.avi", 320, 240),
+                                                              SizedFile("CLIP.AVI", 320, 240),
+                                                              SizedFile("clip.mpg", 352, 288),
+                                                              SizedFile("colours.mkv", 720, 480),
+                                                              SizedFile("raw.avi", 160, 120)),
+                                            ::testing::Bool()),
+                         NativeVideoSizeCaseName);
 
 TEST_F(EngineTest, AnAudioFileReportsNoVideoSize) {
-    QSignalSpy sized(&engine, &MediaEngine::videoSizeChanged);
-    engine.renderFile(fixture(QStringLiteral("tone.wav")));
-    EXPECT_TRUE(engine.videoSize().isEmpty());
-    EXPECT_EQ(sized.count(), 0);
+    for (const bool snapMode : {false, true}) {
+        engine.setFrameGrabberAttached(snapMode);
+        QSignalSpy sized(&engine, &MediaEngine::videoSizeChanged);
+        engine.renderFile(fixture(QStringLiteral("tone.wav")));
+        EXPECT_TRUE(engine.videoSize().isEmpty());
+        EXPECT_EQ(sized.count(), 0);
+    }
 }
 
 // A file GStreamer cannot play fails with its text and code, and the engine

@@ -6,7 +6,9 @@
 #include "unicode/Streams.h"
 #include "unicode/wsStream.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -105,6 +107,28 @@ TEST(BmpFileTest, AFileThatCannotBeCreatedFailsWithTheSystemText) {
             << error.what();
         EXPECT_EQ(error.errorCode(), ENOTDIR);
     }
+}
+
+// The new picture replaces an existing file only once it is wholly written:
+// a save that fails leaves the old file, and nothing beside it.
+TEST(BmpFileTest, AFailedSaveKeepsTheFileItWouldReplace) {
+    test::SmallDisk disk(16);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no right to mount a tmpfs";
+    const QString path = disk.filePath(QStringLiteral("shot.bmp"));
+    const QByteArray old = BmpFileBytes(SamplePicture());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(old), old.size());
+    }
+    const QImage large(200, 200, QImage::Format_RGB32); // 160 000 bytes
+    EXPECT_THROW(SaveBmpFileW(path, large), EWriteError);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("shot.bmp")});
 }
 
 TEST(BmpFileTest, AFullDiskFailsTheWrite) {
