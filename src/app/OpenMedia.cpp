@@ -5,6 +5,7 @@
 #include "app/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
+#include "media/SubtitleFiles.h"
 #include "media/VideoWindow.h"
 #include "platform/DetachedProcess.h"
 #include "platform/FrameMemory.h"
@@ -30,6 +31,15 @@ namespace namido {
 namespace {
 
 constexpr int kIdleTile = 100;
+
+// A subtitle file is never a medium of its own: the paths split into media
+// and subtitle files, each in its order.
+std::pair<QStringList, QStringList> SplitSubtitleFiles(const QStringList& paths) {
+    std::pair<QStringList, QStringList> split;
+    for (const QString& path : paths)
+        (media::isSubtitleFile(path) ? split.second : split.first).append(path);
+    return split;
+}
 
 // Upper case for ASCII letters only: no other letter may turn into "I", "F" or "O".
 QString AsciiUpper(QString text) {
@@ -59,15 +69,23 @@ void TNamido1Form::OpenTimer1Timer() {
     if (FInOpenMedia)
         return;
     if (!FPendingFiles.isEmpty()) {
-        const QStringList batch = std::exchange(FPendingFiles, {});
-        // The rest of the batch goes on to new copies even when the first
-        // file fails to open.
-        const auto launchRest = qScopeGuard([&] {
-            for (qsizetype i = 1; i < batch.size(); ++i)
-                LaunchInstance(batch[i]);
-        });
-        if (FileExistsW(batch.first()))
-            OpenMedia(batch.first());
+        // Subtitle files go with the first medium of the batch, or, alone,
+        // to the one that plays.
+        const auto [batch, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
+        const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
+        if (batch.isEmpty()) {
+            if (FileExistsW(subtitle))
+                LoadSubtitleFile(subtitle);
+        } else {
+            // The rest of the batch goes on to new copies even when the first
+            // file fails to open.
+            const auto launchRest = qScopeGuard([&] {
+                for (qsizetype i = 1; i < batch.size(); ++i)
+                    LaunchInstance(batch[i]);
+            });
+            if (FileExistsW(batch.first()))
+                OpenMedia(batch.first(), FileExistsW(subtitle) ? subtitle : QString());
+        }
     }
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
@@ -75,7 +93,7 @@ void TNamido1Form::OpenTimer1Timer() {
     }
 }
 
-void TNamido1Form::OpenMedia(const QString& path) {
+void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     if (FilterGraph1->isActive())
         CloseMedia();
     ApplyPriority();
@@ -87,7 +105,7 @@ void TNamido1Form::OpenMedia(const QString& path) {
     BeginOpening();
     FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
     const auto finish = qScopeGuard([this] { EndOpening(); });
-    FilterGraph1->renderFile(FCurrentFile);
+    FilterGraph1->renderFile(FCurrentFile, subtitle);
     ResetRenderedGraph();
     DSTrackBar1->setEnabled(true);
     AddToHistory(FCurrentFile);
@@ -103,6 +121,14 @@ void TNamido1Form::OpenMedia(const QString& path) {
     raise();
     activateWindow();
     ActionPlay1->trigger();
+}
+
+void TNamido1Form::LoadSubtitleFile(const QString& path) {
+    if (!FilterGraph1->isActive() || FilterGraph1->mode() != media::GraphMode::Normal ||
+        FCurrentFile.isEmpty())
+        return;
+    FilterGraph1->loadSubtitleFile(path);
+    CollectCodecInfo();
 }
 
 // The engine gets a graph and the display says so, repainted at once.
@@ -178,13 +204,18 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
 }
 
 void TNamido1Form::WMDropFiles(const QStringList& paths) {
-    if (paths.isEmpty())
-        return;
-    if (FileExistsW(paths.first()))
-        FPendingFiles.append(paths.first());
-    for (qsizetype i = 1; i < paths.size(); ++i) {
-        if (FileExistsW(paths[i]))
-            LaunchInstance(paths[i]);
+    // Subtitle files are queued: with the first medium of the drop, or alone
+    // for the medium that plays.
+    const auto [media, subtitles] = SplitSubtitleFiles(paths);
+    if (!media.isEmpty() && FileExistsW(media.first()))
+        FPendingFiles.append(media.first());
+    for (const QString& subtitle : subtitles) {
+        if (FileExistsW(subtitle))
+            FPendingFiles.append(subtitle);
+    }
+    for (qsizetype i = 1; i < media.size(); ++i) {
+        if (FileExistsW(media[i]))
+            LaunchInstance(media[i]);
     }
 }
 

@@ -56,7 +56,10 @@ void TNamido1Form::CollectCodecInfo() {
     FMediaTypeInfo.clear();
     if (!FilterGraph1->isActive() || FCurrentFile.isEmpty())
         return;
-    const QList<media::MediaTypeRecord> streams = media::streamMediaTypes(FCurrentFile);
+    QList<media::MediaTypeRecord> streams = media::streamMediaTypes(FCurrentFile);
+    // A subtitle file shown with the medium is one of its streams to the user.
+    if (const QString subtitle = FilterGraph1->subtitleFile(); !subtitle.isEmpty())
+        streams += media::streamMediaTypes(subtitle);
     for (qsizetype i = 0; i < streams.size(); ++i) {
         FMediaTypeInfo += MediaTypeDescription(streams[i]);
         if (i < streams.size() - 1)

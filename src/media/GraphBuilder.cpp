@@ -180,7 +180,7 @@ void useNativeVideo(GstElement* playbin) {
 
 } // namespace
 
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubtitles) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink =
@@ -198,6 +198,11 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber) {
     }
     ElementPtr videoSink = videoOutput(std::move(sink));
     ElementPtr scale = makeElement("videoscale", "scale");
+    if (withSubtitles) {
+        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
+    }
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));

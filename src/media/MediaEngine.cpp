@@ -100,7 +100,7 @@ std::optional<QImage> MediaEngine::currentFrame() const {
 
 void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     initGStreamer();
-    graph = buildGraph(window, withFrameGrabber);
+    graph = buildGraph(window, withFrameGrabber, mode == GraphMode::Normal);
     bridge = std::make_unique<UiBridge>(
         playbin(), [this](GstMessage* m) { onMessage(m); },
         [this](GstMessage* m) { onCaughtError(m); });
@@ -110,6 +110,8 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     });
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
+    if (graph.subtitles)
+        watchSubtitleStreams(playbin());
     applyVolume();
     if (mode == GraphMode::Dvd)
         watchDiscs();
@@ -133,7 +135,9 @@ void MediaEngine::Private::emptyGraph() {
     rateChange.stop();
     gst_element_set_state(playbin(), GST_STATE_NULL);
     bridge->startNewGeneration();
-    g_object_set(playbin(), "uri", nullptr, nullptr);
+    g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
+    if (graph.subtitles)
+        graph.subtitles->reset();
     if (graph.frames)
         graph.frames->discardPending();
     if (graph.grabber)
@@ -149,6 +153,9 @@ void MediaEngine::Private::emptyGraph() {
     lastPosition.reset();
     tags.reset();
     videoSize = QSize();
+    renderedPath.clear();
+    subtitlePath.clear();
+    subtitleUri.clear();
     caughtError.reset();
     caughtErrorGrace.stop();
     dvdClock.stop();
@@ -164,7 +171,7 @@ void MediaEngine::Private::interruptWaiter() {
     waiter = nullptr;
 }
 
-void MediaEngine::renderFile(const QString& path) {
+void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
@@ -173,7 +180,9 @@ void MediaEngine::renderFile(const QString& path) {
     if (!uri)
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
+    d->useSubtitleFile(path, subtitleFile);
     d->render(uri.get());
+    d->renderedPath = path;
 }
 
 void MediaEngine::Private::render(const char* uri) {
