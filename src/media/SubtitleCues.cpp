@@ -42,7 +42,7 @@ std::vector<BufferPtr> SubtitleCues::segmentStarted(const GstSegment& segment) {
         if (start >= segmentStart_)
             break;
         if (start + GST_BUFFER_DURATION(cue.get()) > segmentStart_)
-            across.emplace_back(gst_buffer_ref(cue.get()));
+            across.emplace_back(gst_buffer_copy(cue.get()));
     }
     return across;
 }
@@ -56,7 +56,9 @@ void SubtitleCues::keep(GstBuffer* cue) {
         keptBytes_ -= gst_buffer_get_size(old->second.get());
         kept_.erase(old);
     }
-    kept_.emplace(start, BufferPtr(gst_buffer_ref(cue)));
+    // A copy of the buffer's times (its text is shared): a renderer clips the
+    // times of the one passed on in place.
+    kept_.emplace(start, BufferPtr(gst_buffer_copy(cue)));
     keptBytes_ += gst_buffer_get_size(cue);
     while (!kept_.empty() && (keptBytes_ > kKeptBytes || kept_.size() > kKeptCues)) {
         keptBytes_ -= gst_buffer_get_size(kept_.begin()->second.get());

@@ -4,16 +4,20 @@
 #include "media/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
 
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/base/gstbasesrc.h>
 
 #include <glib/gstdio.h>
 
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace namido::media {
 
@@ -133,19 +137,99 @@ SsaScript parseSsaScript(const QString& text) {
 
 } // namespace namido::media
 
+// --- Timed cues ------------------------------------------------------------
+
+namespace {
+
+struct TimedCue {
+    GstClockTime start = 0;
+    GstClockTime duration = 0;
+    QByteArray data;
+};
+
+// A subtitle file as the renderer takes it: caps and cues in time order.
+struct TimedSubtitles {
+    namido::media::CapsPtr caps;
+    std::vector<TimedCue> cues;
+};
+
+TimedSubtitles scriptCues(const QString& text) {
+    const namido::media::SsaScript script = namido::media::parseSsaScript(text);
+    TimedSubtitles timed;
+    GstBuffer* header = gst_buffer_new_memdup(script.header.constData(), script.header.size());
+    timed.caps.reset(gst_caps_new_simple(script.v4Plus ? "application/x-ass" : "application/x-ssa",
+                                         "codec_data", GST_TYPE_BUFFER, header, nullptr));
+    gst_buffer_unref(header);
+    for (const namido::media::SsaEvent& event : script.events)
+        timed.cues.push_back({GstClockTime(event.startMs) * GST_MSECOND,
+                              GstClockTime(event.endMs - event.startMs) * GST_MSECOND,
+                              event.chunk});
+    return timed;
+}
+
+// The parser's samples, until the end of its stream or an error.
+constexpr GstClockTime kParseBound = 10 * GST_SECOND;
+
+void collectParsed(GstElement* sink, TimedSubtitles& timed) {
+    while (GstSample* raw = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), kParseBound)) {
+        const namido::media::SamplePtr sample(raw);
+        GstBuffer* buffer = gst_sample_get_buffer(raw);
+        if (!timed.caps && gst_sample_get_caps(raw))
+            timed.caps.reset(gst_caps_ref(gst_sample_get_caps(raw)));
+        GstMapInfo map;
+        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) ||
+            !gst_buffer_map(buffer, &map, GST_MAP_READ))
+            continue;
+        timed.cues.push_back(
+            {GST_BUFFER_PTS(buffer),
+             GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0,
+             QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size))});
+        gst_buffer_unmap(buffer, &map);
+    }
+}
+
+// SubRip, WebVTT, SAMI and MicroDVD through GStreamer's subtitle parser, all
+// of the file at once: it tells the formats apart by the text. Served timed,
+// the parser's own seeking (reading the file again, racing its segment) stays
+// out of playback. Garbage gives no cue.
+TimedSubtitles textCues(const QByteArray& utf8) {
+    TimedSubtitles timed;
+    GError* error = nullptr;
+    const namido::media::ElementPtr pipeline(gst_parse_launch(
+        "appsrc name=text caps=application/x-subtitle ! subparse ! appsink name=cues sync=false",
+        &error));
+    const namido::media::GErrorPtr failure(error);
+    if (pipeline && !failure) {
+        gst_object_ref_sink(pipeline.get());
+        const namido::media::ElementPtr source(
+            gst_bin_get_by_name(GST_BIN(pipeline.get()), "text"));
+        const namido::media::ElementPtr sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "cues"));
+        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+        gst_app_src_push_buffer(GST_APP_SRC(source.get()),
+                                gst_buffer_new_memdup(utf8.constData(), gsize(utf8.size())));
+        gst_app_src_end_of_stream(GST_APP_SRC(source.get()));
+        collectParsed(sink.get(), timed);
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }
+    if (!timed.caps)
+        timed.caps.reset(gst_caps_from_string("text/x-raw, format=(string)utf8"));
+    std::stable_sort(timed.cues.begin(), timed.cues.end(),
+                     [](const TimedCue& a, const TimedCue& b) { return a.start < b.start; });
+    return timed;
+}
+
+} // namespace
+
 // --- The source element --------------------------------------------------
 //
-// One element for both kinds of file, told apart by the URI's scheme: a
-// text file is served as bytes (the parser asks for them from the start again
-// at a seek), a script as timed events.
+// A subtitle file read at the start, served as timed cues from memory;
+// seekable to any time.
 
 struct NamidoSubtitleFileSrc {
     GstBaseSrc parent;
     gchar* uri;
-    bool script;                      // an SSA/ASS script, by the URI's scheme
-    QByteArray* text;                 // while started: the file's text in UTF-8
-    namido::media::SsaScript* events; // while started, for a script
-    int next;                         // the next event to push
+    TimedSubtitles* subtitles; // while started
+    std::size_t next;          // the next cue to push
 };
 struct NamidoSubtitleFileSrcClass {
     GstBaseSrcClass parent;
@@ -153,14 +237,12 @@ struct NamidoSubtitleFileSrcClass {
 
 namespace {
 
-constexpr const char* kTextScheme = "namido-subtitle";
-constexpr const char* kScriptScheme = "namido-ssa";
+constexpr const char* kScheme = "namido-subtitle";
 constexpr const char* kFactoryName = "namidosubtitlefilesrc";
 
 GstStaticPadTemplate srcTemplate =
     GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS("application/x-subtitle; application/x-ass; "
-                                            "application/x-ssa"));
+                            GST_STATIC_CAPS("text/x-raw; application/x-ass; application/x-ssa"));
 
 void uriHandlerInit(gpointer iface, gpointer data);
 
@@ -175,22 +257,12 @@ NamidoSubtitleFileSrc* sourceOf(gpointer object) {
     return reinterpret_cast<NamidoSubtitleFileSrc*>(object);
 }
 
-// The scheme of a URI the source takes, or null.
-const char* schemeOf(const gchar* uri) {
-    for (const char* scheme : {kScriptScheme, kTextScheme}) {
-        const std::size_t length = std::strlen(scheme);
-        if (uri && std::strncmp(uri, scheme, length) == 0 && uri[length] == ':')
-            return scheme;
-    }
-    return nullptr;
-}
-
-// The file behind a URI of the source's schemes.
+// The file behind a URI of the source's scheme.
 QByteArray localPath(const gchar* uri) {
-    const char* scheme = schemeOf(uri);
-    if (!scheme)
+    const std::size_t length = std::strlen(kScheme);
+    if (!uri || std::strncmp(uri, kScheme, length) != 0 || uri[length] != ':')
         return {};
-    const QByteArray fileUri = QByteArray("file") + (uri + std::strlen(scheme));
+    const QByteArray fileUri = QByteArray("file") + (uri + length);
     const namido::media::GCharPtr path(g_filename_from_uri(fileUri.constData(), nullptr, nullptr));
     return path ? QByteArray(path.get()) : QByteArray();
 }
@@ -217,37 +289,23 @@ gboolean start(GstBaseSrc* base) {
     const QString text = namido::media::subtitleText(QByteArray(contents, qsizetype(length)));
     g_free(contents);
     src->next = 0;
-    if (src->script)
-        src->events = new namido::media::SsaScript(namido::media::parseSsaScript(text));
-    else
-        src->text = new QByteArray(text.toUtf8());
+    src->subtitles = new TimedSubtitles(namido::media::isSsaFile(QFile::decodeName(path))
+                                            ? scriptCues(text)
+                                            : textCues(text.toUtf8()));
     return TRUE;
 }
 
 gboolean stop(GstBaseSrc* base) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    delete src->text;
-    src->text = nullptr;
-    delete src->events;
-    src->events = nullptr;
+    delete src->subtitles;
+    src->subtitles = nullptr;
     return TRUE;
 }
 
 GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    GstCaps* caps = nullptr;
-    if (src->events) {
-        const namido::media::SsaScript& script = *src->events;
-        GstBuffer* header = gst_buffer_new_memdup(script.header.constData(), script.header.size());
-        caps = gst_caps_new_simple(script.v4Plus ? "application/x-ass" : "application/x-ssa",
-                                   "codec_data", GST_TYPE_BUFFER, header, nullptr);
-        gst_buffer_unref(header);
-    } else if (src->text) {
-        // The parser tells SubRip, WebVTT, SAMI and MicroDVD apart by the text.
-        caps = gst_caps_new_empty_simple("application/x-subtitle");
-    } else {
-        caps = gst_pad_get_pad_template_caps(GST_BASE_SRC_PAD(base));
-    }
+    GstCaps* caps = src->subtitles ? gst_caps_ref(src->subtitles->caps.get())
+                                   : gst_pad_get_pad_template_caps(GST_BASE_SRC_PAD(base));
     if (filter) {
         GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
         gst_caps_unref(caps);
@@ -260,78 +318,38 @@ gboolean isSeekable(GstBaseSrc* /*base*/) {
     return TRUE;
 }
 
-gboolean getSize(GstBaseSrc* base, guint64* size) {
-    NamidoSubtitleFileSrc* src = sourceOf(base);
-    if (!src->text)
-        return FALSE;
-    *size = guint64(src->text->size());
-    return TRUE;
-}
-
-// A script starts again at the first event still shown at the segment's
-// start (events are in start order); text is read from any byte asked for.
+// From the first cue still shown at the segment's start (cues are in start
+// order; the renderer clips one that began before it).
 gboolean doSeek(GstBaseSrc* base, GstSegment* segment) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    if (!src->script)
-        return GST_BASE_SRC_CLASS(namido_subtitle_file_src_parent_class)->do_seek(base, segment);
-    if (!src->events)
+    segment->time = segment->start;
+    if (!src->subtitles)
         return TRUE;
-    const auto& events = src->events->events;
-    const qint64 fromMs = qint64(segment->start / GST_MSECOND);
-    int next = 0;
-    while (next < events.size() && events[next].endMs <= fromMs)
+    const std::vector<TimedCue>& cues = src->subtitles->cues;
+    std::size_t next = 0;
+    while (next < cues.size() && cues[next].start + cues[next].duration <= segment->start)
         ++next;
     src->next = next;
-    segment->time = segment->start;
     return TRUE;
 }
 
-// Pushed only: a type finder pulling the text would guess its type (and
-// miss a short file) instead of taking the caps.
-gboolean query(GstBaseSrc* base, GstQuery* query) {
-    if (GST_QUERY_TYPE(query) != GST_QUERY_SCHEDULING)
-        return GST_BASE_SRC_CLASS(namido_subtitle_file_src_parent_class)->query(base, query);
-    gst_query_set_scheduling(query, GST_SCHEDULING_FLAG_SEEKABLE, 1, -1, 0);
-    gst_query_add_scheduling_mode(query, GST_PAD_MODE_PUSH);
-    return TRUE;
-}
-
-GstFlowReturn createText(NamidoSubtitleFileSrc* src, guint64 offset, guint size, GstBuffer** out) {
-    const qsizetype length = src->text->size();
-    if (offset >= guint64(length))
-        return GST_FLOW_EOS;
-    const qsizetype count = std::min<qsizetype>(qsizetype(size), length - qsizetype(offset));
-    GstBuffer* buffer = gst_buffer_new_memdup(src->text->constData() + offset, gsize(count));
-    GST_BUFFER_OFFSET(buffer) = offset;
-    *out = buffer;
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn createEvent(NamidoSubtitleFileSrc* src, GstBuffer** out) {
-    if (src->next >= src->events->events.size())
-        return GST_FLOW_EOS;
-    const namido::media::SsaEvent& event = src->events->events[src->next++];
-    GstBuffer* buffer = gst_buffer_new_memdup(event.chunk.constData(), event.chunk.size());
-    GST_BUFFER_PTS(buffer) = GstClockTime(event.startMs) * GST_MSECOND;
-    GST_BUFFER_DURATION(buffer) = GstClockTime(event.endMs - event.startMs) * GST_MSECOND;
-    *out = buffer;
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn create(GstBaseSrc* base, guint64 offset, guint size, GstBuffer** out) {
+GstFlowReturn create(GstBaseSrc* base, guint64 /*offset*/, guint /*size*/, GstBuffer** out) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    if (src->text)
-        return createText(src, offset, size, out);
-    if (src->events)
-        return createEvent(src, out);
-    return GST_FLOW_EOS;
+    if (!src->subtitles || src->next >= src->subtitles->cues.size())
+        return GST_FLOW_EOS;
+    const TimedCue& cue = src->subtitles->cues[src->next++];
+    GstBuffer* buffer = gst_buffer_new_memdup(cue.data.constData(), gsize(cue.data.size()));
+    GST_BUFFER_PTS(buffer) = cue.start;
+    if (cue.duration > 0)
+        GST_BUFFER_DURATION(buffer) = cue.duration;
+    *out = buffer;
+    return GST_FLOW_OK;
 }
 
 void finalize(GObject* object) {
     NamidoSubtitleFileSrc* src = sourceOf(object);
     g_free(src->uri);
-    delete src->text;
-    delete src->events;
+    delete src->subtitles;
     G_OBJECT_CLASS(namido_subtitle_file_src_parent_class)->finalize(object);
 }
 
@@ -340,7 +358,7 @@ GstURIType uriType(GType /*type*/) {
 }
 
 const gchar* const* uriProtocols(GType /*type*/) {
-    static const gchar* const protocols[] = {kTextScheme, kScriptScheme, nullptr};
+    static const gchar* const protocols[] = {kScheme, nullptr};
     return protocols;
 }
 
@@ -348,8 +366,6 @@ gchar* getUri(GstURIHandler* handler) {
     return g_strdup(sourceOf(handler)->uri);
 }
 
-// Set in the NULL state, before the source starts: the scheme decides what
-// it serves, in bytes or in time.
 gboolean setUri(GstURIHandler* handler, const gchar* uri, GError** error) {
     if (localPath(uri).isEmpty()) {
         g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_URI, "not a local subtitle file: %s",
@@ -359,8 +375,6 @@ gboolean setUri(GstURIHandler* handler, const gchar* uri, GError** error) {
     NamidoSubtitleFileSrc* src = sourceOf(handler);
     g_free(src->uri);
     src->uri = g_strdup(uri);
-    src->script = schemeOf(uri) == kScriptScheme;
-    gst_base_src_set_format(GST_BASE_SRC(src), src->script ? GST_FORMAT_TIME : GST_FORMAT_BYTES);
     return TRUE;
 }
 
@@ -379,25 +393,21 @@ static void namido_subtitle_file_src_class_init(NamidoSubtitleFileSrcClass* klas
     GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
     gst_element_class_add_static_pad_template(elementClass, &srcTemplate);
     gst_element_class_set_static_metadata(elementClass, "Subtitle file", "Source/File/Subtitle",
-                                          "Reads a subtitle file as UTF-8 text or SSA/ASS events",
-                                          "Namido");
+                                          "Reads a subtitle file as timed cues", "Namido");
     GstBaseSrcClass* baseClass = GST_BASE_SRC_CLASS(klass);
     baseClass->start = start;
     baseClass->stop = stop;
     baseClass->get_caps = getCaps;
     baseClass->is_seekable = isSeekable;
-    baseClass->get_size = getSize;
     baseClass->do_seek = doSeek;
-    baseClass->query = query;
     baseClass->create = create;
 }
 
 static void namido_subtitle_file_src_init(NamidoSubtitleFileSrc* src) {
     src->uri = nullptr;
-    src->script = false;
-    src->text = nullptr;
-    src->events = nullptr;
+    src->subtitles = nullptr;
     src->next = 0;
+    gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_TIME);
 }
 
 namespace namido::media {
@@ -411,8 +421,7 @@ QByteArray subtitleFileUri(const QString& path) {
     const GCharPtr uri(gst_filename_to_uri(NativeFromPath(path).constData(), nullptr));
     if (!uri || !g_str_has_prefix(uri.get(), "file:"))
         return {};
-    return QByteArray(isSsaFile(path) ? kScriptScheme : kTextScheme) +
-           QByteArray(uri.get() + std::strlen("file"));
+    return QByteArray(kScheme) + QByteArray(uri.get() + std::strlen("file"));
 }
 
 } // namespace namido::media

@@ -1,14 +1,16 @@
 #pragma once
 
 // Subtitle files beside a medium, read by the program and handed to playbin
-// as its subtitle URI through sources of its own URI schemes:
+// as its subtitle URI through a source of the program's own URI scheme, which
+// serves them as timed cues from memory:
 //
-// - text subtitle files (SubRip, WebVTT, SAMI, MicroDVD) as their text in
-//   UTF-8, decoded once for the whole file by subtitleText (SubtitleFiles.h),
-//   for GStreamer's subtitle parser; its own encoding guess works on pieces
-//   of the file and takes ISO-8859-15 for Latin-1, and its type finder misses
-//   a file of fewer than 129 bytes;
-// - SSA/ASS scripts, which that parser does not read and GStreamer's ASS
+// - text subtitle files (SubRip, WebVTT, SAMI, MicroDVD) decoded once for the
+//   whole file by subtitleText (SubtitleFiles.h) and parsed at once by
+//   GStreamer's subtitle parser. Left to playbin, that parser guesses the
+//   encoding piece by piece (and takes ISO-8859-15 for Latin-1), its type
+//   finder misses a file of fewer than 129 bytes, and its answer to a seek
+//   (reading the file again) races its own segment;
+// - SSA/ASS scripts, which that parser does not read, and GStreamer's ASS
 //   renderer takes only in the form Matroska carries them: the script's
 //   header as codec data, then one timed buffer per event.
 

@@ -2,6 +2,7 @@
 
 #include "media/GstPtr.h"
 
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -136,10 +137,72 @@ gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
     return TRUE;
 }
 
+// What GStreamer's subtitle renderers take (those subtitleoverlay picks
+// from: its own rule for a renderer), from their subtitle pads' templates.
+// playbin stops decoding a subtitle stream at these caps for a text sink: a
+// sink taking anything would have it decoded further (an SSA/ASS track into
+// plain text), one taking the parsers' input too would leave the parsing of
+// a subtitle file to the renderer's own parser.
+bool isRenderer(GstElementFactory* factory) {
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    if (std::strcmp(name, "textoverlay") == 0)
+        return true;
+    return klass &&
+           (std::strstr(klass, "Overlay/Subtitle") || std::strstr(klass, "Overlay/SubPicture")) &&
+           gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)) >= GST_RANK_MARGINAL;
+}
+
+bool isSubtitlePad(const char* name) {
+    for (const char* subtitle : {"subpicture", "subpicture_sink", "text", "text_sink",
+                                 "subtitle_sink", "subtitle", "cc_sink"}) {
+        if (std::strcmp(name, subtitle) == 0)
+            return true;
+    }
+    return false;
+}
+
+GstCaps* renderableCaps() {
+    static GstCaps* caps = [] {
+        GstCaps* all = gst_caps_new_empty();
+        GList* factories =
+            gst_registry_get_feature_list(gst_registry_get(), GST_TYPE_ELEMENT_FACTORY);
+        for (GList* item = factories; item; item = item->next) {
+            auto* factory = static_cast<GstElementFactory*>(item->data);
+            if (!isRenderer(factory))
+                continue;
+            for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t;
+                 t = t->next) {
+                auto* templ = static_cast<GstStaticPadTemplate*>(t->data);
+                if (templ->direction == GST_PAD_SINK && isSubtitlePad(templ->name_template))
+                    all = gst_caps_merge(all, gst_static_caps_get(&templ->static_caps));
+            }
+        }
+        gst_plugin_feature_list_free(factories);
+        return gst_caps_simplify(all);
+    }();
+    return caps;
+}
+
 gboolean sinkQuery(GstPad* pad, GstObject* parent, GstQuery* query) {
     NamidoSubtitleRelay* relay = relayOf(parent);
     if (gst_pad_is_linked(relay->srcpad))
         return gst_pad_peer_query(relay->srcpad, query);
+    if (GST_QUERY_TYPE(query) == GST_QUERY_CAPS) {
+        GstCaps* filter = nullptr;
+        gst_query_parse_caps(query, &filter);
+        const namido::media::CapsPtr caps(
+            filter ? gst_caps_intersect_full(filter, renderableCaps(), GST_CAPS_INTERSECT_FIRST)
+                   : gst_caps_ref(renderableCaps()));
+        gst_query_set_caps_result(query, caps.get());
+        return TRUE;
+    }
+    if (GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_query_parse_accept_caps(query, &caps);
+        gst_query_set_accept_caps_result(query, gst_caps_is_subset(caps, renderableCaps()));
+        return TRUE;
+    }
     return gst_pad_query_default(pad, parent, query);
 }
 
