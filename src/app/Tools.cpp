@@ -58,8 +58,8 @@ void TNamido1Form::CollectCodecInfo() {
         return;
     QList<media::MediaTypeRecord> streams = media::streamMediaTypes(FCurrentFile);
     // A subtitle file shown with the medium is one of its streams to the user.
-    if (const QString subtitle = FilterGraph1->subtitleFile(); !subtitle.isEmpty())
-        streams += media::streamMediaTypes(subtitle);
+    if (!FilterGraph1->subtitleFile().isEmpty())
+        streams += media::mediaTypeFromCaps(QStringLiteral("text/x-raw"));
     for (qsizetype i = 0; i < streams.size(); ++i) {
         FMediaTypeInfo += MediaTypeDescription(streams[i]);
         if (i < streams.size() - 1)
