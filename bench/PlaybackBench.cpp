@@ -44,6 +44,8 @@ using namido::media::VideoWindow;
 // The designed size of the video area.
 constexpr int kAreaWidth = 580;
 constexpr int kAreaHeight = 391;
+// The program with a text subtitle file beside the clip.
+const char* const kWithSubtitles = "namido3 + subtitles";
 // The program does not end at the end of a clip: it is ended this long after
 // the clip's length has passed from its first picture.
 constexpr double kProgramTail = 1.0;
@@ -167,8 +169,39 @@ ChildSpec shows(std::vector<std::string> command) {
     return spec;
 }
 
+// A cue of two lines every 2 s, 1.5 s long, over the whole clip.
+QByteArray subtitleCues(double seconds) {
+    const auto time = [](int ms) {
+        char text[16];
+        std::snprintf(text, sizeof text, "00:%02d:%02d,%03d", ms / 60000, ms / 1000 % 60,
+                      ms % 1000);
+        return QByteArray(text);
+    };
+    QByteArray cues;
+    for (int i = 0; i * 2 < seconds; ++i)
+        cues += QByteArray::number(i + 1) + "\n" + time(i * 2000) + " --> " +
+                time(i * 2000 + 1500) + "\nThe subtitle of the bench, cue " +
+                QByteArray::number(i + 1) + "\n字幕のテスト、二行目\n\n";
+    return cues;
+}
+
+// The clip under another name in a folder of its own, with a SubRip file of
+// that name beside it: the program shows it without being asked.
+std::string withSubtitleFile(const Clip& clip, const QString& folder) {
+    const QFileInfo original(QString::fromStdString(clip.path));
+    const QString base = QStringLiteral("subtitled-") + original.completeBaseName();
+    const QString medium = QDir(folder).filePath(base + QLatin1Char('.') + original.suffix());
+    if (!QFileInfo::exists(medium)) {
+        QFile::link(original.absoluteFilePath(), medium);
+        QFile cues(QDir(folder).filePath(base + QStringLiteral(".srt")));
+        if (cues.open(QIODevice::WriteOnly))
+            cues.write(subtitleCues(clip.seconds));
+    }
+    return medium.toStdString();
+}
+
 std::vector<Contender> contenders(const std::string& self, const std::string& program,
-                                  const std::string& dataHome) {
+                                  const std::string& dataHome, const QString& folder) {
     std::vector<Contender> list;
     list.push_back({"namido3", false, true, false, [program, dataHome](const Clip& clip) {
                         ChildSpec spec = shows({program, clip.path});
@@ -176,6 +209,13 @@ std::vector<Contender> contenders(const std::string& self, const std::string& pr
                         spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
                         return spec;
                     }});
+    list.push_back(
+        {kWithSubtitles, false, true, false, [program, dataHome, folder](const Clip& clip) {
+             ChildSpec spec = shows({program, withSubtitleFile(clip, folder)});
+             spec.environment = {"XDG_DATA_HOME=" + dataHome};
+             spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
+             return spec;
+         }});
     list.push_back({"namido3 engine only", false, false, true, [self](const Clip& clip) {
                         return runs({self, "--play", clip.path});
                     }});
@@ -275,6 +315,7 @@ void printRun(int run, const Contender& c, const ChildResult& r) {
 struct Verdict {
     std::string clip;
     std::optional<double> cpu;          // / the cheapest peer
+    std::optional<double> subtitleCpu;  // with a text subtitle / without
     std::optional<double> firstPicture; // / the fastest peer
     std::optional<double> rss;          // / mpv
     long long dropped = -1;
@@ -332,6 +373,8 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
             verdict.rss = ratio(ours.rss, figures[i].rss);
         if (list[i].reportsFrames && !results[i].empty())
             verdict.dropped = bench::valueAfter(results[i].front().output, "dropped");
+        if (list[i].name == kWithSubtitles)
+            verdict.subtitleCpu = ratio(figures[i].cpu, ours.cpu);
     }
     std::printf("\nnamido3 CPU / cheapest peer (%s)          : %s (goal <= 0.90)\n",
                 cheapestName.c_str(), figure(verdict.cpu, "%.2f").c_str());
@@ -339,18 +382,23 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
                 fastestName.c_str(), figure(verdict.firstPicture, "%.2f").c_str());
     std::printf("namido3 peak RSS / mpv                     : %s (goal <= 1.00)\n",
                 figure(verdict.rss, "%.2f").c_str());
+    std::printf("namido3 CPU with a text subtitle / without  : %s (goal <= 1.05)\n",
+                figure(verdict.subtitleCpu, "%.2f").c_str());
     std::fflush(stdout);
     return verdict;
 }
 
 void printSummary(const std::vector<Verdict>& verdicts) {
     std::printf("\nnamido3 against the best peer of each run (goals: CPU <= 0.90, first picture "
-                "<= 1.00, peak RSS / mpv <= 1.00, no frame dropped)\n\n");
-    std::printf("%-24s %6s %14s %9s %8s\n", "clip", "CPU", "first picture", "peak RSS", "dropped");
+                "<= 1.00, peak RSS / mpv <= 1.00, no frame dropped), and its CPU with a text "
+                "subtitle against without (goal <= 1.05)\n\n");
+    std::printf("%-24s %6s %14s %9s %8s %10s\n", "clip", "CPU", "first picture", "peak RSS",
+                "dropped", "subtitles");
     for (const Verdict& v : verdicts)
-        std::printf("%-24s %6s %14s %9s %8lld\n", v.clip.c_str(), figure(v.cpu, "%.2f").c_str(),
-                    figure(v.firstPicture, "%.2f").c_str(), figure(v.rss, "%.2f").c_str(),
-                    v.dropped);
+        std::printf("%-24s %6s %14s %9s %8lld %10s\n", v.clip.c_str(),
+                    figure(v.cpu, "%.2f").c_str(), figure(v.firstPicture, "%.2f").c_str(),
+                    figure(v.rss, "%.2f").c_str(), v.dropped,
+                    figure(v.subtitleCpu, "%.2f").c_str());
 }
 
 std::string absolute(const char* path) {
@@ -369,8 +417,9 @@ int compare(int argc, char** argv, int first, int runs) {
         return 2;
     }
     // Its list of recent files too.
-    const auto list = contenders(absolute(argv[0]), program.toStdString(),
-                                 folder.filePath(QStringLiteral("data")).toStdString());
+    const auto list =
+        contenders(absolute(argv[0]), program.toStdString(),
+                   folder.filePath(QStringLiteral("data")).toStdString(), folder.path());
     std::vector<Verdict> verdicts;
     for (int i = first + 1; i < argc; ++i) {
         const std::optional<Clip> clip = describe(absolute(argv[i]));
