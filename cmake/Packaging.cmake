@@ -17,7 +17,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://namido3.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # playbin, the converters and the video balance (base, good), the decoders of
-# common formats (libav, bad), the DVD source (bad) and the SVG icon engine.
+# common formats (libav, bad), the DVD source (bad), the subtitle renderers
+# (base: text; bad: SSA/ASS through libass, subpictures) and the SVG icon engine.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, libqt6svg6")
 # Wayland desktops, Qt's own dialogs in Japanese, more decoders, desktop sound.
