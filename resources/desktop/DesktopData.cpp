@@ -2,9 +2,9 @@
 //   namido_desktop_data icon SVG SIZE PNG   the program icon at SIZE x SIZE
 //   namido_desktop_data entry IN OUT        IN with @MIME_TYPES@ filled in
 // The MIME types are the ones shared-mime-info gives the open dialog's
-// playable extensions.
+// playable extensions; the program fills in its own entry the same way.
 
-#include "platform/PlayableTypes.h"
+#include "platform/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,9 +33,7 @@ int FillEntry(const QString& in, const QString& out) {
     QFile source(in);
     if (!source.open(QIODevice::ReadOnly))
         return 1;
-    const QString types = namido::MimeTypesForExtensions(namido::PlayableExtensions()).join(';');
-    QByteArray text = source.readAll();
-    text.replace("@MIME_TYPES@", (types + QLatin1Char(';')).toUtf8());
+    const QByteArray text = namido::InstalledDesktopEntry(source.readAll());
     QSaveFile target(out);
     return target.open(QIODevice::WriteOnly) && target.write(text) == text.size() && target.commit()
                ? 0

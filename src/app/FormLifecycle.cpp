@@ -172,11 +172,8 @@ void TNamido1Form::FormCreate() {
         ApplySettings(TMemIniFileW(QString()));
     }
     FCurrentFile.clear();
-    for (int i = 1; i <= ParamCountW(); ++i) {
-        const QString path = ParamStrW(i);
-        if (FileExistsW(path))
-            FPendingFiles.append(path);
-    }
+    for (int i = 1; i <= ParamCountW(); ++i)
+        QueueFile(ParamStrW(i));
 }
 
 void TNamido1Form::showEvent(QShowEvent* event) {
@@ -261,8 +258,7 @@ bool TNamido1Form::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TNamido1Form::WMCopyData(const QString& path) {
-    if (FileExistsW(path))
-        FPendingFiles.append(path);
+    QueueFile(path);
 }
 
 void TNamido1Form::BringToFront(const QByteArray& activationToken) {

@@ -53,9 +53,7 @@ void TNamido1Form::Hist1Click() {
 }
 
 void TNamido1Form::H1to10Click(QAction* item) {
-    const QString path = item->data().toString();
-    if (FileExistsW(path))
-        FPendingFiles.append(path);
+    QueueFile(item->data().toString());
 }
 
 } // namespace namido

@@ -179,6 +179,7 @@ private:
     void BeginOpening(); // FInOpenMedia set until EndOpening
     void EndOpening();
     void ResetRenderedGraph();
+    void QueueFile(const QString& path); // the one way into FPendingFiles
     void LaunchInstance(const QString& path);
     void WMDropFiles(const QStringList& paths);
     void SpeedButtonOpen1Click();
@@ -299,14 +300,14 @@ private:
     int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
     int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
-    // Every producer appends only paths that FileExistsW accepts; drained by OpenTimer1Timer.
+    // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
     QStringList FPendingFiles;
     QStringList FPlayableExtensions;      // FormCreate
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
     int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
     bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
     QString FMediaTypeInfo;               // CollectCodecInfo
-    QString FContentInfo;                 // ReadContentInfo
+    QString FContentInfo;                 // ReadContentInfo, CloseMedia
     int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
     int FDvdTitleLength = 0;              // DVD events, CloseMedia
     unsigned FDvdTitle = 0;               // DVD events, CloseMedia

@@ -98,8 +98,10 @@ void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
         CloseMedia();
     ApplyPriority();
     FCurrentFile = ExpandFileNameW(path);
+    // A DVD goes on in the full form too: the history, the desktop's recent
+    // list and the folder command must not depend on the current folder.
     if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO")) {
-        OpenDvd(path);
+        OpenDvd(FCurrentFile);
         return;
     }
     BeginOpening();
@@ -168,6 +170,8 @@ void TNamido1Form::CloseMedia() {
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();
+    // A medium that reads no tags (a DVD) must not show the last file's.
+    FContentInfo.clear();
     FVideoWidth = 0;
     FVideoHeight = 0;
     DSTrackBar1->stopTimer();
@@ -181,6 +185,13 @@ void TNamido1Form::CloseMedia() {
     // The closed medium's frames stay with the allocator for the next one
     // otherwise.
     ReturnFreeMemory();
+}
+
+void TNamido1Form::QueueFile(const QString& path) {
+    // Made absolute here, against this copy's current folder, so that what is
+    // opened, recorded and handed on names the same file wherever it goes.
+    if (FileExistsW(path))
+        FPendingFiles.append(ExpandFileNameW(path));
 }
 
 void TNamido1Form::LaunchInstance(const QString& path) {
@@ -207,12 +218,10 @@ void TNamido1Form::WMDropFiles(const QStringList& paths) {
     // Subtitle files are queued: with the first medium of the drop, or alone
     // for the medium that plays.
     const auto [media, subtitles] = SplitSubtitleFiles(paths);
-    if (!media.isEmpty() && FileExistsW(media.first()))
-        FPendingFiles.append(media.first());
-    for (const QString& subtitle : subtitles) {
-        if (FileExistsW(subtitle))
-            FPendingFiles.append(subtitle);
-    }
+    if (!media.isEmpty())
+        QueueFile(media.first());
+    for (const QString& subtitle : subtitles)
+        QueueFile(subtitle);
     for (qsizetype i = 1; i < media.size(); ++i) {
         if (FileExistsW(media[i]))
             LaunchInstance(media[i]);
@@ -242,8 +251,7 @@ void TNamido1Form::FileOpen1Execute() {
 }
 
 void TNamido1Form::FileOpen1Accept(const QString& path) {
-    if (FileExistsW(path))
-        FPendingFiles.append(path);
+    QueueFile(path);
 }
 
 void TNamido1Form::ReadContentInfo() {

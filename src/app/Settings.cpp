@@ -77,7 +77,11 @@ void TNamido1Form::ApplySettings(const TMemIniFileW& ini) {
     // The default goes in as UTF-7, so that it comes back as it is, whatever its characters.
     const QString family = ini.ReadWideValue("FONT", "NAME", EncodeUtf7(windowFont.family()));
     windowFont.setFamily(family);
-    windowFont.setPointSize(ini.ReadIntValue("FONT", "SIZE", PointSize(windowFont, *this)));
+    // A size the font dialog could not have set would leave the knob letters
+    // and the time display unreadable, and be saved back as it is.
+    windowFont.setPointSize(
+        std::clamp(ini.ReadIntValue("FONT", "SIZE", PointSize(windowFont, *this)),
+                   kSmallestFontPoints, kLargestFontPoints));
     windowFont.setBold(ini.ReadBoolValue("FONT", "BOLD", windowFont.bold()));
     windowFont.setItalic(ini.ReadBoolValue("FONT", "ITALIC", windowFont.italic()));
     setFont(windowFont);
@@ -100,9 +104,15 @@ void TNamido1Form::LoadWindowRectangle(const TMemIniFileW& ini) {
     FRestoreHeight = height == kAbsent ? present.height() : height;
     FRectDefaultsPending = {top == kAbsent, left == kAbsent, width == kAbsent, height == kAbsent};
 
+    // What is saved from now on is the rectangle the window really gets, not
+    // values from the file that no window can have.
     const WindowPlace fitted =
         FitToWorkArea({FRestoreLeft, FRestoreTop, FRestoreWidth, FRestoreHeight},
-                      screen()->availableGeometry().size());
+                      screen()->availableGeometry().size(), minimumSizeHint());
+    FRestoreLeft = fitted.topLeft.x();
+    FRestoreTop = fitted.topLeft.y();
+    FRestoreWidth = fitted.size.width();
+    FRestoreHeight = fitted.size.height();
     // Without a stored place the window manager places the window, and without
     // a stored size it keeps its designed one.
     if (top != kAbsent || left != kAbsent)

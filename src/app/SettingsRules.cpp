@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace namido {
@@ -28,9 +30,13 @@ QString SettingsPath(const QString& programPath, const QString& configHome) {
 
 namespace {
 
-// One axis of the fit: a window running past the far edge is moved back; one
-// larger than the area then starts at 0 and is cut to the area.
-void FitSpan(int64_t& start, int64_t& length, int64_t limit) {
+// One axis of the fit. A span shorter than the minimum grows to it, and one
+// lying wholly before the area starts at 0. Then a window running past the far
+// edge is moved back; one larger than the area starts at 0 and is cut to it.
+void FitSpan(int64_t& start, int64_t& length, int64_t limit, int64_t minimumLength) {
+    length = std::max(length, minimumLength);
+    if (start + length <= 0)
+        start = 0;
     if (start + length <= limit)
         return;
     start = limit - length;
@@ -44,13 +50,13 @@ void FitSpan(int64_t& start, int64_t& length, int64_t limit) {
 
 // Every result is within the 32-bit range: a span that was moved ends at the
 // limit, one that fits keeps its stored values.
-WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea) {
+WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea, QSize minimum) {
     int64_t left = window.left;
     int64_t width = window.width;
     int64_t top = window.top;
     int64_t height = window.height;
-    FitSpan(left, width, workArea.width());
-    FitSpan(top, height, workArea.height());
+    FitSpan(left, width, workArea.width(), std::max(minimum.width(), 1));
+    FitSpan(top, height, workArea.height(), std::max(minimum.height(), 1));
     return {QPoint(int(left), int(top)), QSize(int(width), int(height))};
 }
 

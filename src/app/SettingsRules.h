@@ -34,8 +34,16 @@ struct WindowPlace {
 };
 
 // Fits a window rectangle into a work area of the given size, as if the work
-// area began at 0, 0: first across, then down. A window that fits is left alone.
-// Sums are taken in 64 bits: no stored value can overflow them.
-WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea);
+// area began at 0, 0: first across, then down. A window that fits is left
+// alone, also one reaching partly beyond the area's left or top edge. What no
+// window can have, from a damaged or hand-edited file, is mended first: a size
+// below `minimum` becomes the minimum, and a window lying wholly beyond the
+// left or top edge is brought to it. Sums are taken in 64 bits: no stored
+// value can overflow them.
+WindowPlace FitToWorkArea(const StoredRect& window, QSize workArea, QSize minimum = QSize(1, 1));
+
+// The font sizes in points that the font dialog offers and accepts.
+inline constexpr int kSmallestFontPoints = 1;
+inline constexpr int kLargestFontPoints = 512;
 
 } // namespace namido

@@ -33,8 +33,7 @@ void TNamido1Form::ActionSnap1Execute() {
 // queue, so that the grabber joins or leaves the graph at once.
 void TNamido1Form::ActionSM1Execute() {
     SaveSettings();
-    if (FileExistsW(FCurrentFile))
-        FPendingFiles.append(FCurrentFile);
+    QueueFile(FCurrentFile);
 }
 
 void TNamido1Form::ActionInfo1Execute() {

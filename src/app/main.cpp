@@ -1,6 +1,6 @@
 // Program entry: one running copy per user and desktop. A second copy hands its
 // files to the running one, asks it to come to the front, and ends without a
-// window.
+// window; when the running copy did not take them, it says so and fails.
 
 #include "app/Application.h"
 #include "app/HandOff.h"
@@ -39,9 +39,13 @@ int main(int, char** argv) {
         QStringList arguments;
         for (int i = 1; i <= namido::ParamCountW(); ++i)
             arguments.append(namido::ParamStrW(i));
-        instance.handOff(namido::SingleInstance::absolutePaths(arguments),
-                         namido::SingleInstance::activationTokenFromEnvironment());
-        return 0;
+        const namido::SingleInstance::HandOffResult handedOver =
+            instance.handOff(namido::SingleInstance::absolutePaths(arguments),
+                             namido::SingleInstance::activationTokenFromEnvironment());
+        if (handedOver.complete)
+            return 0;
+        namido::ReportFailedHandOff(handedOver.undelivered);
+        return 1;
     }
     namido::TNamido1Form form;
     namido::ConnectHandOff(instance, form);

@@ -165,10 +165,17 @@ ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, Elem
     return binOf("snapout", std::move(chain));
 }
 
-// playbin's own converters stay out (native-video): the output bin converts
-// and scales in the cheap order. Its videobalance is the colour balance that
-// playbin's GstColorBalance drives.
-void useNativeVideo(GstElement* playbin) {
+// For files, playbin's own converters stay out (native-video): the output bin
+// converts and scales in the cheap order. Its videobalance is the colour
+// balance that playbin's GstColorBalance drives. Without its converters
+// playsink has no overlay for subtitles: the subtitle relay is its text sink
+// and puts the renderers into the output path (SubtitleOutput.h).
+// A DVD's subpictures, its menu buttons' highlights among them, are drawn by
+// playsink's subtitle overlay, which it only builds with its own converters:
+// in DVD mode playbin keeps them (the DVD picture is small).
+void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
+    if (withSubpictures)
+        return;
     GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
     guint flags = 0;
     g_object_get(playbin, "flags", &flags, nullptr);
@@ -180,7 +187,7 @@ void useNativeVideo(GstElement* playbin) {
 
 } // namespace
 
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubtitles) {
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
     ElementPtr audioSink =
@@ -198,7 +205,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubtitles)
     }
     ElementPtr videoSink = videoOutput(std::move(sink));
     ElementPtr scale = makeElement("videoscale", "scale");
-    if (withSubtitles) {
+    if (!withSubpictures) {
         const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
         graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
@@ -207,7 +214,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubtitles)
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
     }
-    useNativeVideo(graph.playbin.get());
+    choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
                  "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);

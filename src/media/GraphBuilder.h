@@ -12,7 +12,7 @@
 //   reached through playbin's GstColorBalance (playsink finds it in the sink
 //   and adds none of its own);
 // - in snap mode, the frame grabber in front of the scaler, in the video sink;
-// - with subtitles (files, not DVDs: the navigator draws its own), a relay as
+// - for files (playsink draws a DVD's own subpictures), a relay as
 //   the text sink, which puts the subtitle renderers into the video path when
 //   a subtitle stream comes (SubtitleOutput.h).
 
@@ -38,8 +38,10 @@ struct Graph {
     std::unique_ptr<SubtitleOutput> subtitles; // null for a DVD
 };
 
+// `withSubpictures`: a DVD's subpictures (menu highlights, subtitles) are
+// drawn by playsink; files get the subtitle relay and renderers instead.
 // Throws EngineError when an element GStreamer needs is not installed.
-Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubtitles);
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures);
 
 // A new element; throws EngineError when its plugin is not installed.
 ElementPtr makeElement(const char* factory, const char* name);

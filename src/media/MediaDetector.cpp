@@ -13,14 +13,21 @@
 // (kCompressedAudio) | Audio | made from the wave-format tag | WaveFormatEx; the tag, 0 bits (4 for
 // ADPCM) | | text, subtitles | Text | none | none | | anything else | none | none | none |
 //
+// Audio that an MPEG-2 program or transport stream carries comes out as that
+// splitter reports it: AC-3 as DOLBY_AC3, DTS as DTS, LPCM as DVD_LPCM_AUDIO
+// and MPEG audio as MPEG2_AUDIO, with WaveFormatEx blocks whose tag is
+// WAVE_FORMAT_UNKNOWN (0). The first three are DVD substreams that only the
+// MPEG-2 splitter reads, so they read the same in an MPEG-1 system stream,
+// whose own splitter names MPEG audio MPEG1AudioPayload by its tag as above.
+//
 // Sizes come from width and height, rates from framerate, rate and channels.
 // Raw samples that the discoverer reports under their container's caps (WAV)
 // are PCM with the depth, rate and channels it measured.
 // Compressed video states 24 bits, the depth of the picture its decoder gives.
 #include "media/MediaDetector.h"
 #include "media/GstPtr.h"
+#include "unicode/NativePaths.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <gst/audio/audio.h>
@@ -29,6 +36,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace namido::media {
 
@@ -249,6 +257,60 @@ MediaTypeRecord compressedAudio(const GstStructure* s) {
     return {MEDIATYPE_Audio, GUID_NULL, FORMAT_WaveFormatEx, waveFormatEx(audio)};
 }
 
+// Which published splitter takes the container apart: the one for MPEG-2
+// program and transport streams, the one for MPEG-1 system streams, or one
+// that names audio by its wave-format tag (AVI, WAV and the rest).
+enum class Splitter { ByFormatTag, Mpeg1System, Mpeg2 };
+
+Splitter splitterOf(const GstCaps* container) {
+    if (!container || gst_caps_is_empty(container) || gst_caps_is_any(container))
+        return Splitter::ByFormatTag;
+    const GstStructure* s = gst_caps_get_structure(container, 0);
+    if (hasName(s, "video/mpegts"))
+        return Splitter::Mpeg2;
+    if (hasName(s, "video/mpeg") && intField(s, "mpegversion") == 1)
+        return Splitter::Mpeg1System;
+    if (hasName(s, "video/mpeg"))
+        return Splitter::Mpeg2;
+    return Splitter::ByFormatTag;
+}
+
+struct SplitterAudio {
+    const char* media;
+    const Guid* subtype;
+    bool mpeg1SystemToo;
+};
+
+constexpr SplitterAudio kMpeg2SplitterAudio[] = {
+    {"audio/x-ac3", &MEDIASUBTYPE_DOLBY_AC3, true},
+    {"audio/ac3", &MEDIASUBTYPE_DOLBY_AC3, true},
+    {"audio/x-dts", &MEDIASUBTYPE_DTS, true},
+    {"audio/x-private1-lpcm", &MEDIASUBTYPE_DVD_LPCM_AUDIO, true},
+    {"audio/x-lpcm", &MEDIASUBTYPE_DVD_LPCM_AUDIO, true},
+    {"audio/x-private-ts-lpcm", &MEDIASUBTYPE_DVD_LPCM_AUDIO, true},
+    {"audio/mpeg", &MEDIASUBTYPE_MPEG2_AUDIO, false},
+};
+
+// The record the MPEG-2 splitter gives a stream, or nothing where the stream
+// is not one it names.
+std::optional<MediaTypeRecord> mpeg2SplitterAudio(const GstStructure* s, Splitter splitter) {
+    if (splitter == Splitter::ByFormatTag)
+        return std::nullopt;
+    // AAC has a subtype of its own there, outside the names known here.
+    if (hasName(s, "audio/mpeg") && intField(s, "mpegversion", 1) != 1)
+        return std::nullopt;
+    for (const SplitterAudio& audio : kMpeg2SplitterAudio) {
+        if (!hasName(s, audio.media) ||
+            (splitter == Splitter::Mpeg1System && !audio.mpeg1SystemToo))
+            continue;
+        AudioParameters parameters = soundOf(s);
+        parameters.bitsPerSample = quint16(intField(s, "width"));
+        return MediaTypeRecord{MEDIATYPE_Audio, *audio.subtype, FORMAT_WaveFormatEx,
+                               waveFormatEx(parameters)};
+    }
+    return std::nullopt;
+}
+
 bool isText(const char* name) {
     return g_str_has_prefix(name, "text/") || g_str_has_prefix(name, "subpicture/") ||
            g_str_has_prefix(name, "subtitle/") || g_str_has_prefix(name, "application/x-ssa") ||
@@ -256,7 +318,7 @@ bool isText(const char* name) {
            g_str_has_prefix(name, "application/x-subtitle");
 }
 
-MediaTypeRecord recordFor(const GstCaps* caps) {
+MediaTypeRecord recordFor(const GstCaps* caps, Splitter splitter) {
     if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps))
         return {};
     const GstStructure* s = gst_caps_get_structure(caps, 0);
@@ -267,6 +329,8 @@ MediaTypeRecord recordFor(const GstCaps* caps) {
         return compressedVideo(s);
     if (hasName(s, "audio/x-raw"))
         return rawAudio(s);
+    if (const auto named = mpeg2SplitterAudio(s, splitter))
+        return *named;
     if (g_str_has_prefix(name, "audio/"))
         return compressedAudio(s);
     if (isText(name))
@@ -283,50 +347,76 @@ using DiscovererPtr = std::unique_ptr<GstDiscoverer, GstObjectUnref>;
 using DiscovererInfoPtr = std::unique_ptr<GstDiscovererInfo, GstObjectUnref>;
 using StreamInfoPtr = std::unique_ptr<GstDiscovererStreamInfo, GstObjectUnref>;
 
+// The sound as the discoverer measured it behind the stream's caps.
+AudioParameters measuredSound(const GstDiscovererAudioInfo* info, quint16 formatTag) {
+    AudioParameters audio;
+    audio.formatTag = formatTag;
+    audio.bitsPerSample = quint16(gst_discoverer_audio_info_get_depth(info));
+    audio.channels = quint16(gst_discoverer_audio_info_get_channels(info));
+    audio.samplesPerSecond = gst_discoverer_audio_info_get_sample_rate(info);
+    return audio;
+}
+
 // Raw samples in a WAV file come out under the container's own caps
 // (audio/x-wav); the discoverer still measured what they are.
 MediaTypeRecord rawAudioBehindContainerCaps(const GstDiscovererAudioInfo* info,
                                             const MediaTypeRecord& unmapped) {
-    AudioParameters audio;
-    audio.bitsPerSample = quint16(gst_discoverer_audio_info_get_depth(info));
-    if (audio.bitsPerSample == 0)
-        return unmapped;
-    audio.formatTag = 0x0001;
-    audio.channels = quint16(gst_discoverer_audio_info_get_channels(info));
-    audio.samplesPerSecond = gst_discoverer_audio_info_get_sample_rate(info);
-    return audioRecord(audio);
+    const AudioParameters audio = measuredSound(info, 0x0001);
+    return audio.bitsPerSample == 0 ? unmapped : audioRecord(audio);
+}
+
+// LPCM tells its rate, channels and sample width in a header of its own, not
+// in its caps; its decoder read them.
+MediaTypeRecord lpcmAsMeasured(const GstDiscovererAudioInfo* info) {
+    return {MEDIATYPE_Audio, MEDIASUBTYPE_DVD_LPCM_AUDIO, FORMAT_WaveFormatEx,
+            waveFormatEx(measuredSound(info, 0))};
 }
 
 // Containers hold streams; other streams may go on through a parser or a
-// nested demuxer. Only where a stream goes no further is it described.
-void appendLeaves(GstDiscovererStreamInfo* stream, QList<MediaTypeRecord>& records) {
+// nested demuxer. Only where a stream goes no further is it described, as the
+// splitter of the container nearest to it would.
+void appendLeaves(GstDiscovererStreamInfo* stream, Splitter splitter,
+                  QList<MediaTypeRecord>& records) {
     if (GST_IS_DISCOVERER_CONTAINER_INFO(stream)) {
+        const CapsPtr container(gst_discoverer_stream_info_get_caps(stream));
         GList* children =
             gst_discoverer_container_info_get_streams(GST_DISCOVERER_CONTAINER_INFO(stream));
         for (GList* child = children; child; child = child->next)
-            appendLeaves(static_cast<GstDiscovererStreamInfo*>(child->data), records);
+            appendLeaves(static_cast<GstDiscovererStreamInfo*>(child->data),
+                         splitterOf(container.get()), records);
         gst_discoverer_stream_info_list_free(children);
         return;
     }
     if (const StreamInfoPtr next{gst_discoverer_stream_info_get_next(stream)}) {
-        appendLeaves(next.get(), records);
+        appendLeaves(next.get(), splitter, records);
         return;
     }
     const CapsPtr caps(gst_discoverer_stream_info_get_caps(stream));
-    MediaTypeRecord record = recordFor(caps.get());
+    MediaTypeRecord record = recordFor(caps.get(), splitter);
     if (record.subtype == GUID_NULL && GST_IS_DISCOVERER_AUDIO_INFO(stream))
         record = rawAudioBehindContainerCaps(GST_DISCOVERER_AUDIO_INFO(stream), record);
+    else if (record.subtype == MEDIASUBTYPE_DVD_LPCM_AUDIO && GST_IS_DISCOVERER_AUDIO_INFO(stream))
+        record = lpcmAsMeasured(GST_DISCOVERER_AUDIO_INFO(stream));
     records.append(record);
 }
 
 // decodebin's answer to an offered element (GstAutoplugSelectResult).
 constexpr int kAutoplugExpose = 1;
 
+bool isLpcm(const GstCaps* caps) {
+    return caps && !gst_caps_is_empty(caps) && !gst_caps_is_any(caps) &&
+           std::strstr(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "lpcm");
+}
+
 // The streams are known before anything decodes them: the inspection stops
 // each stream in front of its decoder, so a file costs a demuxer and its
 // parsers instead of a second set of decoders beside the playing graph's.
-int exposeBeforeDecoders(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
-    return gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER)
+// LPCM's decoder alone runs: it only reorders samples, and only it reads the
+// header that says what they are.
+int exposeBeforeDecoders(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory,
+                         gpointer) {
+    return gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER) &&
+                   !isLpcm(caps)
                ? kAutoplugExpose
                : 0;
 }
@@ -348,7 +438,7 @@ void onSourceSetup(GstDiscoverer*, GstElement* source, gpointer) {
 
 QList<MediaTypeRecord> streamMediaTypes(const QString& path) {
     ensureGStreamer();
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
     const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
     if (!uri)
         return {};
@@ -365,14 +455,17 @@ QList<MediaTypeRecord> streamMediaTypes(const QString& path) {
         return {};
     QList<MediaTypeRecord> records;
     if (const StreamInfoPtr top{gst_discoverer_info_get_stream_info(info.get())})
-        appendLeaves(top.get(), records);
+        appendLeaves(top.get(), Splitter::ByFormatTag, records);
     return records;
 }
 
-MediaTypeRecord mediaTypeFromCaps(const QString& caps) {
+MediaTypeRecord mediaTypeFromCaps(const QString& caps, const QString& containerCaps) {
     ensureGStreamer();
     const CapsPtr parsed(gst_caps_from_string(caps.toUtf8().constData()));
-    return recordFor(parsed.get());
+    const CapsPtr container(containerCaps.isEmpty()
+                                ? nullptr
+                                : gst_caps_from_string(containerCaps.toUtf8().constData()));
+    return recordFor(parsed.get(), splitterOf(container.get()));
 }
 
 } // namespace namido::media

@@ -18,7 +18,9 @@ namespace namido::media {
 QList<MediaTypeRecord> streamMediaTypes(const QString& path);
 
 // The record for one stream's caps in GStreamer's text form
-// ("audio/x-raw, format=(string)S16LE, rate=(int)44100, channels=(int)2").
-MediaTypeRecord mediaTypeFromCaps(const QString& caps);
+// ("audio/x-raw, format=(string)S16LE, rate=(int)44100, channels=(int)2"),
+// held by a container of `containerCaps` ("video/mpegts, systemstream=true"),
+// or by none when that is empty: the container decides how some audio is named.
+MediaTypeRecord mediaTypeFromCaps(const QString& caps, const QString& containerCaps = {});
 
 } // namespace namido::media

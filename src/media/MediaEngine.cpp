@@ -100,7 +100,7 @@ std::optional<QImage> MediaEngine::currentFrame() const {
 
 void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     initGStreamer();
-    graph = buildGraph(window, withFrameGrabber, mode == GraphMode::Normal);
+    graph = buildGraph(window, withFrameGrabber, mode == GraphMode::Dvd);
     bridge = std::make_unique<UiBridge>(
         playbin(), [this](GstMessage* m) { onMessage(m); },
         [this](GstMessage* m) { onCaughtError(m); });

@@ -1,5 +1,11 @@
 #include "platform/DesktopEntry.h"
 
+#include "platform/PlayableTypes.h"
+
+#include <QFile>
+#include <QList>
+#include <QStringList>
+
 namespace namido {
 
 namespace {
@@ -64,6 +70,31 @@ QString ListValue(const QStringList& items) {
     return value;
 }
 
+// The key of a "Key=value" line, without the blanks the format allows around
+// it; empty for a group header, a comment or a blank line.
+QByteArray KeyOf(const QByteArray& line) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0 || line.startsWith('#') || line.startsWith('['))
+        return {};
+    return line.left(equals).trimmed();
+}
+
+// Where the first argument of an Exec value ends: at the first blank outside
+// double quotes, in which a backslash escapes the next character.
+qsizetype EndOfFirstArgument(const QByteArray& value) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\')
+            ++i;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ' ' && !quoted)
+            return i;
+    }
+    return value.size();
+}
+
 } // namespace
 
 QString ExecArgument(const QString& argument) {
@@ -72,19 +103,30 @@ QString ExecArgument(const QString& argument) {
     return EscapeStringValue(QuoteForExec(withFieldCodesKept));
 }
 
-QByteArray DesktopEntryText(const DesktopEntry& entry) {
-    const QString text = QStringLiteral("[Desktop Entry]\n"
-                                        "Type=Application\n"
-                                        "Name=%1\n"
-                                        "Exec=%2 %f\n"
-                                        "Icon=%3\n"
-                                        "Terminal=false\n"
-                                        "Categories=%4\n"
-                                        "MimeType=%5\n")
-                             .arg(EscapeStringValue(entry.name), ExecArgument(entry.program),
-                                  EscapeStringValue(entry.icon), ListValue(entry.categories),
-                                  ListValue(entry.mimeTypes));
-    return text.toUtf8();
+QByteArray InstalledDesktopEntry(const QByteArray& templateText) {
+    const QStringList types = MimeTypesForExtensions(PlayableExtensions());
+    QByteArray entry = templateText;
+    return entry.replace("@MIME_TYPES@", ListValue(types).toUtf8());
+}
+
+QByteArray InstalledDesktopEntry() {
+    QFile source(QStringLiteral(":/desktop/namido3.desktop.in"));
+    return source.open(QIODevice::ReadOnly) ? InstalledDesktopEntry(source.readAll())
+                                            : QByteArray();
+}
+
+QByteArray WithProgram(const QByteArray& entry, const QString& program) {
+    QList<QByteArray> lines = entry.split('\n');
+    for (QByteArray& line : lines) {
+        const QByteArray key = KeyOf(line);
+        if (key == "Exec") {
+            const QByteArray value = line.mid(line.indexOf('=') + 1).trimmed();
+            line = "Exec=" + ExecArgument(program).toUtf8() + value.mid(EndOfFirstArgument(value));
+        } else if (key == "TryExec") {
+            line = "TryExec=" + EscapeStringValue(program).toUtf8();
+        }
+    }
+    return lines.join('\n');
 }
 
 } // namespace namido

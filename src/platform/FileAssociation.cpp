@@ -71,16 +71,11 @@ QString MimeAppsListPath() {
 
 QString AssociateFileTypes(const QString& programPath) {
     const QStringList types = AssociatedMimeTypes();
-    const DesktopEntry entry{
-        .name = QStringLiteral("ナミド3"),
-        .program = programPath,
-        .icon = QStringLiteral("namido3"),
-        .mimeTypes = types,
-        .categories = {QStringLiteral("AudioVideo"), QStringLiteral("Video"),
-                       QStringLiteral("Player")},
-    };
+    // Of the same id as the installed entry, it hides that one: it must offer
+    // everything the installed one offers, only for this copy.
     const QString entryPath = UserDesktopEntryPath();
-    if (!WriteFile(entryPath, DesktopEntryText(entry)))
+    const QByteArray entry = InstalledDesktopEntry();
+    if (entry.isEmpty() || !WriteFile(entryPath, WithProgram(entry, programPath)))
         return entryPath;
 
     const QString listPath = MimeAppsListPath();

@@ -25,10 +25,10 @@ QString UserDesktopEntryPath();
 // $XDG_CONFIG_HOME/mimeapps.list
 QString MimeAppsListPath();
 
-// Writes the user's desktop entry for the program at `programPath` and makes
-// it the default application of AssociatedMimeTypes(), keeping every other
-// choice in mimeapps.list; then the desktop's cache of applications is
-// refreshed where its tool is installed. Each file is replaced in one step.
+// Writes the user's desktop entry for the program at `programPath` (the
+// installed entry whole, for this copy) and makes it the default application
+// of AssociatedMimeTypes(), keeping every other choice in mimeapps.list; then the desktop's cache
+// of applications is refreshed where its tool is installed. Each file is replaced in one step.
 // Returns the path of the file that could not be written, where it stopped;
 // what was written before stays. Empty when everything was written.
 QString AssociateFileTypes(const QString& programPath);

@@ -1,6 +1,7 @@
 #include "platform/FileManager.h"
 
 #include "platform/PlatformLog.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QDBusMessage>
@@ -17,8 +18,10 @@ const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kPath = QStringLiteral("/org/freedesktop/FileManager1");
 const QString kInterface = QStringLiteral("org.freedesktop.FileManager1");
 
+// URLs from the name's bytes: QUrl::fromLocalFile cannot carry a name that is
+// not UTF-8.
 void OpenFolder(const QString& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ExtractFileDirW(file)));
+    QDesktopServices::openUrl(QUrl::fromEncoded(FileUrlFromPath(ExtractFileDirW(file))));
 }
 
 } // namespace
@@ -30,7 +33,7 @@ void ShowInFileManager(const QString& file, const QDBusConnection& bus) {
     }
     QDBusMessage message =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("ShowItems"));
-    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded());
+    const QString uri = QString::fromLatin1(FileUrlFromPath(file));
     message << QStringList{uri} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [file](auto* finished) {

@@ -6,8 +6,10 @@
 #include <QLocalSocket>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,8 +19,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kBacklog = 64;
+// As deep as the system allows: every second copy of a large selection
+// opened at once waits there to be read.
+constexpr int kBacklog = SOMAXCONN;
 constexpr auto kResumeAfter = 100ms;
+
+// True when the peer's first bytes are already waiting to be read.
+bool HasWaitingBytes(int descriptor) {
+    char byte;
+    return ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
 
 } // namespace
 
@@ -40,6 +50,8 @@ HandOffServer::HandOffServer(QObject* parent) : QObject(parent) {
 }
 
 HandOffServer::~HandOffServer() {
+    if (m_spare >= 0)
+        ::close(m_spare);
     if (m_listener < 0)
         return;
     ::close(m_listener);
@@ -66,6 +78,7 @@ bool HandOffServer::listen(const QString& path) {
     }
     m_listener = listener;
     m_path = path;
+    keepSpareDescriptor();
     m_notifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &HandOffServer::acceptPending);
     return true;
@@ -73,19 +86,24 @@ bool HandOffServer::listen(const QString& path) {
 
 void HandOffServer::acceptPending() {
     for (;;) {
-        const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer >= 0) {
-            takePeer(peer);
-            continue;
+        int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        bool outOfDescriptors = false;
+        if (peer < 0 && (errno == EMFILE || errno == ENFILE) && m_spare >= 0) {
+            ::close(m_spare);
+            m_spare = -1;
+            outOfDescriptors = true;
+            peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         }
-        if (errno == EINTR || errno == ECONNABORTED)
+        const int error = errno;
+        if (peer >= 0)
+            takePeer(peer, !outOfDescriptors && idlePeerCount() < kMaxIdlePeers);
+        keepSpareDescriptor();
+        if (peer >= 0 || error == EINTR || error == ECONNABORTED)
             continue;
-        if ((errno == EMFILE || errno == ENFILE) && dropOldestPeer())
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            // Out of descriptors with no peer to let go, or out of memory: the
-            // socket stays and is looked at again shortly.
-            qCDebug(lcDesktop) << "hand-off accept failed:" << std::strerror(errno);
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            // Out of descriptors with none to spare, or out of memory: the
+            // connections wait in the backlog and are looked at again shortly.
+            qCDebug(lcDesktop) << "hand-off accept failed:" << std::strerror(error);
             m_notifier->setEnabled(false);
             m_resume.start();
         }
@@ -93,46 +111,51 @@ void HandOffServer::acceptPending() {
     }
 }
 
-void HandOffServer::takePeer(int descriptor) {
+void HandOffServer::keepSpareDescriptor() {
+    if (m_spare < 0)
+        m_spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+int HandOffServer::idlePeerCount() const {
+    return int(
+        std::count_if(m_peers.begin(), m_peers.end(), [](const QPointer<HandOffConnection>& peer) {
+            return peer && peer->idle();
+        }));
+}
+
+void HandOffServer::takePeer(int descriptor, bool roomForIdle) {
     if (!PeerIsSameUser(descriptor)) {
         qCDebug(lcDesktop) << "hand-off from another user refused";
         ::close(descriptor);
         return;
     }
-    m_peers.remove_if([](const QPointer<HandOffConnection>& peer) { return peer.isNull(); });
-    while (peerCount() >= kMaxPeers && dropOldestPeer()) {
+    const bool spoke = HasWaitingBytes(descriptor);
+    if (!spoke && !roomForIdle) {
+        qCDebug(lcDesktop) << "idle hand-off peer turned away";
+        ::close(descriptor);
+        return;
     }
-    auto* connection = new HandOffConnection(descriptor, m_clientTimeout, this);
+    m_peers.remove_if([](const QPointer<HandOffConnection>& peer) { return peer.isNull(); });
+    auto* connection = new HandOffConnection(descriptor, spoke, m_clientTimeout, this);
     connect(connection, &HandOffConnection::pathReceived, this, &HandOffServer::pathReceived);
     connect(connection, &HandOffConnection::activationRequested, this,
             &HandOffServer::activationRequested);
     m_peers.emplace_back(connection);
 }
 
-// The oldest peer has had the longest time to speak: a second copy is done in
-// milliseconds, so it is the likeliest to be idle.
-bool HandOffServer::dropOldestPeer() {
-    while (!m_peers.empty()) {
-        const QPointer<HandOffConnection> oldest = m_peers.front();
-        m_peers.pop_front();
-        if (oldest) {
-            oldest->drop();
-            return true;
-        }
-    }
-    return false;
-}
-
-HandOffConnection::HandOffConnection(qintptr descriptor, std::chrono::milliseconds timeout,
-                                     QObject* parent)
-    : QObject(parent), m_socket(new QLocalSocket(this)) {
+HandOffConnection::HandOffConnection(qintptr descriptor, bool spoke,
+                                     std::chrono::milliseconds timeout, QObject* parent)
+    : QObject(parent), m_socket(new QLocalSocket(this)), m_spoke(spoke) {
     m_socket->setSocketDescriptor(descriptor);
     m_deadline.setSingleShot(true);
     m_deadline.setInterval(timeout);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // After a long busy spell of the UI thread, what the peer sent may
-        // still wait in the socket: read it before judging the peer.
-        if (m_socket->waitForReadyRead(0))
+        // still wait in the socket: read it before judging the peer. A whole
+        // message among it starts the time limit again; part of one does not.
+        const QPointer<HandOffConnection> alive(this);
+        m_socket->waitForReadyRead(0);
+        if (!alive || m_deadline.isActive())
             return;
         qCDebug(lcDesktop) << "hand-off peer too slow, dropped";
         drop();
@@ -143,7 +166,9 @@ HandOffConnection::HandOffConnection(qintptr descriptor, std::chrono::millisecon
 }
 
 void HandOffConnection::readFrames() {
-    m_reader.append(m_socket->readAll());
+    const QByteArray bytes = m_socket->readAll();
+    m_spoke = m_spoke || !bytes.isEmpty();
+    m_reader.append(bytes);
     QPointer<HandOffConnection> alive(this);
     while (auto frame = m_reader.next()) {
         deliver(*frame);

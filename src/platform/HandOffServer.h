@@ -25,9 +25,13 @@ inline constexpr std::chrono::milliseconds kDefaultClientTimeout{5000};
 class HandOffConnection : public QObject {
     Q_OBJECT
 public:
-    HandOffConnection(qintptr descriptor, std::chrono::milliseconds timeout, QObject* parent);
+    // `spoke`: the peer's first bytes were already waiting.
+    HandOffConnection(qintptr descriptor, bool spoke, std::chrono::milliseconds timeout,
+                      QObject* parent);
     // Hangs up on the peer; the object goes at the next turn of the event loop.
     void drop();
+    // True while the peer has sent nothing at all.
+    bool idle() const { return !m_spoke; }
 
 signals:
     void pathReceived(const QString& path);
@@ -40,13 +44,20 @@ private:
     QLocalSocket* m_socket;
     handoff::FrameReader m_reader;
     QTimer m_deadline;
+    bool m_spoke;
 };
 
 // Listens on its own socket rather than through QLocalServer, which stops
 // listening (and removes its socket file) at the first failed accept: a flood
 // of connections up to the open-file limit must not turn the next start into a
-// second running copy. The number of peers held at once is bounded; beyond it,
-// and whenever the process runs out of descriptors, the oldest peer is dropped.
+// second running copy.
+//
+// Every connection waiting in the backlog is taken and read, and a peer is
+// never dropped before its own time limit runs out. What is bounded is the
+// number of idle peers, those that have sent nothing yet: while kMaxIdlePeers
+// of them are held, or the process has no descriptor left but a spare one, a
+// newcomer that has sent nothing is turned away at once. A second copy writes
+// its message right after connecting, and tries again when turned away.
 class HandOffServer : public QObject {
     Q_OBJECT
 public:
@@ -63,9 +74,9 @@ public:
 
     // A connection that does not complete a frame within this time is dropped.
     void setClientTimeout(std::chrono::milliseconds limit) { m_clientTimeout = limit; }
-    int peerCount() const { return int(m_peers.size()); }
+    int idlePeerCount() const;
 
-    static constexpr int kMaxPeers = 32;
+    static constexpr int kMaxIdlePeers = 32;
 
 signals:
     void pathReceived(const QString& path);
@@ -73,11 +84,13 @@ signals:
 
 private:
     void acceptPending();
-    void takePeer(int descriptor);
-    // Frees a peer's descriptor for a newcomer; false when there is none.
-    bool dropOldestPeer();
+    void takePeer(int descriptor, bool roomForIdle);
+    // Holds a descriptor in reserve, given up to look at a newcomer when the
+    // process has run out of them.
+    void keepSpareDescriptor();
 
     int m_listener = -1;
+    int m_spare = -1;
     QString m_path;
     QString m_error;
     QSocketNotifier* m_notifier = nullptr;

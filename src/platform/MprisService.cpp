@@ -1,6 +1,7 @@
 #include "platform/MprisService.h"
 
 #include "platform/MprisAdaptors.h"
+#include "unicode/NativePaths.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -86,8 +87,7 @@ QVariantMap MprisService::Metadata(const MprisStatus& status) {
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"),
          QVariant::fromValue(QDBusObjectPath(TrackPath(status.trackNumber)))},
-        {QStringLiteral("xesam:url"),
-         QUrl::fromLocalFile(status.path).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("xesam:url"), QString::fromLatin1(FileUrlFromPath(status.path))},
         {QStringLiteral("xesam:title"), status.title},
     };
     if (status.lengthUs > 0)
@@ -181,7 +181,7 @@ void MprisService::setPosition(const QString& trackPath, qint64 positionUs) {
 void MprisService::openUri(const QString& uri) {
     const QUrl url(uri);
     if (url.isLocalFile())
-        m_player.openFile(url.toLocalFile());
+        m_player.openFile(PathFromFileUrl(url));
 }
 
 } // namespace namido

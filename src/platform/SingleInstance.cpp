@@ -12,9 +12,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -31,6 +33,10 @@ constexpr auto kConnectLimit = 5000ms;
 constexpr auto kAckLimit = 30000ms;
 // Only a copy in the middle of starting holds the lock, for milliseconds.
 constexpr auto kLockLimit = 10000ms;
+// A hand-off cut off before its answer is tried again after a pause that
+// doubles each time: the running copy may be turning peers away at a flood.
+constexpr int kHandOffAttempts = 8;
+constexpr auto kFirstRetryPause = 50ms;
 constexpr int kMaxDisplayChars = 48;
 
 // The display the copy runs on, as a file-name part. The X screen number is
@@ -149,39 +155,76 @@ bool SingleInstance::connectToPrimary() {
     return m_link->waitForConnected(int(kConnectLimit.count()));
 }
 
-bool SingleInstance::handOff(const QStringList& absolutePaths, const QByteArray& activationToken) {
-    const bool connected = (m_link && m_link->state() == QLocalSocket::ConnectedState) ||
-                           (!m_socketPath.isEmpty() && connectToPrimary());
-    if (!connected)
-        return false;
-    for (const QString& path : absolutePaths) {
-        if (qsizetype(path.size()) * 2 > qsizetype(handoff::kMaxPathBytes))
-            continue;
-        if (!sendFrame(handoff::EncodePath(path)))
-            return false;
-    }
-    // A token cut short would be worthless: send none instead.
-    const QByteArray token = activationToken.size() <= qsizetype(handoff::kMaxTokenBytes)
-                                 ? activationToken
-                                 : QByteArray();
-    const bool delivered = sendFrame(handoff::EncodeActivate(token));
-    m_link->disconnectFromServer();
-    return delivered;
+bool SingleInstance::linked() const {
+    return m_link && m_link->state() == QLocalSocket::ConnectedState;
 }
 
-bool SingleInstance::sendFrame(const QByteArray& frame) {
+SingleInstance::HandOffResult SingleInstance::handOff(const QStringList& absolutePaths,
+                                                      const QByteArray& activationToken) {
+    QStringList paths;
+    for (const QString& path : absolutePaths) {
+        if (qsizetype(path.size()) * 2 <= qsizetype(handoff::kMaxPathBytes))
+            paths.append(path);
+    }
+    QList<QByteArray> frames;
+    for (const QString& path : std::as_const(paths))
+        frames.append(handoff::EncodePath(path));
+    // A token cut short would be worthless: send none instead.
+    frames.append(handoff::EncodeActivate(
+        activationToken.size() <= qsizetype(handoff::kMaxTokenBytes) ? activationToken
+                                                                     : QByteArray()));
+
+    qsizetype sent = 0;
+    auto pause = kFirstRetryPause;
+    bool answering = !m_socketPath.isEmpty();
+    for (int attempt = 1; answering && sent < frames.size() && attempt <= kHandOffAttempts;
+         ++attempt) {
+        if (attempt > 1) {
+            QThread::msleep(qulonglong(pause.count()) +
+                            QRandomGenerator::global()->bounded(quint32(pause.count())));
+            pause *= 2;
+        }
+        if (!linked() && !connectToPrimary())
+            continue;
+        while (sent < frames.size()) {
+            const Answer answer = sendFrame(frames[sent]);
+            if (answer != Answer::Taken) {
+                qCDebug(lcDesktop)
+                    << (answer == Answer::NoAnswer ? "hand-off unanswered" : "hand-off cut off")
+                    << "at attempt" << attempt;
+                answering = answer == Answer::ConnectionLost;
+                break;
+            }
+            ++sent;
+        }
+    }
+    if (m_link)
+        m_link->disconnectFromServer();
+    HandOffResult result;
+    result.complete = sent == frames.size();
+    result.undelivered = paths.mid(std::min(sent, paths.size()));
+    return result;
+}
+
+SingleInstance::Answer SingleInstance::sendFrame(const QByteArray& frame) {
     const QDeadlineTimer deadline(kAckLimit);
     m_link->write(frame);
     while (m_link->bytesToWrite() > 0) {
         if (!m_link->waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return failure();
     }
     while (m_link->bytesAvailable() < 1) {
         if (!m_link->waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return failure();
     }
     char answer = 0;
-    return m_link->getChar(&answer) && answer == handoff::kAck;
+    return m_link->getChar(&answer) && answer == handoff::kAck ? Answer::Taken : Answer::NoAnswer;
+}
+
+// A connection that ended may be made again; one that stays open without an
+// answer belongs to a running copy that does not answer.
+SingleInstance::Answer SingleInstance::failure() const {
+    return linked() ? Answer::NoAnswer : Answer::ConnectionLost;
 }
 
 QStringList SingleInstance::absolutePaths(const QStringList& arguments) {

@@ -36,11 +36,18 @@ public:
     bool tryBecomePrimary();
     bool isListening() const;
 
+    struct HandOffResult {
+        bool complete = false;   // every path and the request to come to the front
+        QStringList undelivered; // the paths the running copy did not take
+    };
+
     // Second copy: sends each path, waiting for the running copy to take it
     // before the next, then the request to come to the front with the desktop
-    // activation token. False when the running copy could not be reached or
-    // stopped answering. Paths longer than any file system allows are skipped.
-    bool handOff(const QStringList& absolutePaths, const QByteArray& activationToken);
+    // activation token. A connection that ends before the running copy has
+    // answered is made again, a few times over, and the sending goes on where
+    // it stopped; a running copy that stays connected without answering is
+    // given up. Paths longer than any file system allows are skipped.
+    HandOffResult handOff(const QStringList& absolutePaths, const QByteArray& activationToken);
 
     // The arguments made absolute against this process's current folder.
     static QStringList absolutePaths(const QStringList& arguments);
@@ -58,8 +65,12 @@ signals:
     void activationRequested(const QByteArray& token);
 
 private:
+    enum class Answer { Taken, ConnectionLost, NoAnswer };
+
     bool connectToPrimary();
-    bool sendFrame(const QByteArray& frame);
+    bool linked() const;
+    Answer sendFrame(const QByteArray& frame);
+    Answer failure() const;
     void listen();
 
     QString m_socketPath;

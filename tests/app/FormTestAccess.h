@@ -46,6 +46,7 @@ public:
     void closeMedia() { f.CloseMedia(); }
     void fileOpenAccept(const QString& path) { f.FileOpen1Accept(path); }
     void dropFiles(const QStringList& paths) { f.WMDropFiles(paths); }
+    void copyData(const QString& path) { f.WMCopyData(path); }
     void saveSettings() { f.SaveSettings(); }
     void hist1Click() { f.Hist1Click(); }
     void addToHistory(const QString& path) { f.AddToHistory(path); }

@@ -101,6 +101,22 @@ TEST_F(FormCodecTest, AClosedMediumLeavesNoStreamLinesAndNoCommand) {
     EXPECT_EQ(access->mediaTypeInfo(), QString());
 }
 
+// A DVD reads no tags: its tooltip shows none of the file open before it.
+TEST_F(FormCodecTest, ADvdAfterATaggedFileShowsNoTags) {
+    Open(fixture("tagged.ogg"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(access->contentInfo().contains(QStringLiteral("作者:")));
+    access->closeMedia();
+    EXPECT_EQ(access->contentInfo(), QString());
+
+    Open(fixture("tagged.ogg"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    const QString ifo = fixture("dvd/VIDEO_TS/VIDEO_TS.IFO");
+    Open(ifo);
+    ASSERT_EQ(form->FilterGraph1->mode(), media::GraphMode::Dvd);
+    EXPECT_EQ(access->hint(), ifo + "\r\n");
+}
+
 TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));

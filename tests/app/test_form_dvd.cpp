@@ -14,9 +14,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace namido;
 using media::GraphMode;
@@ -31,6 +35,7 @@ const QRgb kTitle2Chapter1 = 0xc0c000;
 const QRgb kTitle2Chapter2 = 0x00c0c0;
 const QRgb kTitle2Chapter3 = 0xc000c0;
 const QRgb kMenu = 0x808080;
+const QRgb kHighlight = 0xffff00; // the frame drawn around the button under the pointer
 
 // The buttons' centres in the DVD's own pixels (720x480, not square).
 const QPointF kButton1(200, 340);
@@ -48,11 +53,16 @@ protected:
     QString Display() const { return access->timeDisplay(); }
     QString Ifo() const { return fixture("dvd/VIDEO_TS/VIDEO_TS.IFO"); }
 
-    // The colour in the middle of the picture shown.
-    QRgb Centre() const {
+    // The colour at a point of the DVD's picture, in the picture shown.
+    QRgb At(const QPointF& dvdPoint) const {
         const QImage& image = form->VideoWindow->frame().image;
-        return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+        if (image.isNull())
+            return 0;
+        return image.pixel(int(dvdPoint.x() * image.width() / 720),
+                           int(dvdPoint.y() * image.height() / 480)) &
+               0xffffff;
     }
+    QRgb Centre() const { return At({360, 240}); }
     bool WaitForPicture(QRgb color) {
         return QTest::qWaitFor([&] { return Near(Centre(), color); }, kBound);
     }
@@ -99,6 +109,31 @@ TEST_F(FormDvdTest, AnIfoPathOpensTheRootMenuAndIsRecorded) {
     EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
 }
 
+// Named relative to the current folder, the volume is kept by its full path:
+// in the queue, as the current medium, in the history and in the desktop's
+// recent files, so none of them depends on where the program started.
+TEST_F(FormDvdTest, ARelativeIfoPathIsKeptInFull) {
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(test::fixturesDir() + QStringLiteral("/dvd")));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(started); });
+    const QString relative = QStringLiteral("VIDEO_TS/VIDEO_TS.IFO");
+
+    access->fileOpenAccept(relative);
+    access->dropFiles({relative});
+    access->copyData(relative);
+    EXPECT_EQ(access->pendingFiles(), QStringList({Ifo(), Ifo(), Ifo()}));
+    access->pendingFiles().clear();
+
+    access->openMedia(QStringLiteral("VIDEO_TS/../VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_EQ(form->FilterGraph1->mode(), GraphMode::Dvd);
+    EXPECT_EQ(access->currentFile(), Ifo());
+    EXPECT_EQ(access->history().last(), Ifo());
+    QFile recent(temp.filePath(QStringLiteral("data/recently-used.xbel")));
+    ASSERT_TRUE(recent.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        recent.readAll().contains("href=\"" + QUrl::fromLocalFile(Ifo()).toEncoded() + "\""));
+}
+
 TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     OpenToMenu();
     ASSERT_TRUE(ChooseTitle(kButton2, 2));
@@ -112,6 +147,28 @@ TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     static const QRegularExpression kLayout(
         QStringLiteral("^0:00:0[1-4] / 0:00:20 \\r\\n1/4\\r\\n720x480$"));
     EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
+}
+
+// The menu shows which button the pointer is on: the disc's highlight frame
+// follows it from button to button.
+TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
+    OpenToMenu();
+    // The middle of each button's upper edge, where its frame is drawn.
+    const QPointF edge1(200, 304);
+    const QPointF edge2(520, 304);
+    for (const auto& [button, on, off] :
+         {std::tuple(kButton2, edge2, edge1), std::tuple(kButton1, edge1, edge2)}) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                // From off the buttons, so that the pointer really moves.
+                QTest::mouseMove(form->VideoWindow, OnScreen({360, 100}));
+                QTest::mouseMove(form->VideoWindow, OnScreen(button));
+                return QTest::qWaitFor(
+                    [&] { return Near(At(on), kHighlight) && !Near(At(off), kHighlight); }, 1500);
+            },
+            kBound))
+            << "seen #" << QString::number(At(on), 16).toStdString();
+    }
 }
 
 TEST_F(FormDvdTest, TheRootMenuComesBackFromATitle) {

@@ -12,14 +12,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace namido;
 
@@ -122,6 +127,37 @@ TEST_F(HandOffTest, TheQueueOpensTheFirstFileAndHandsTheRestToNewCopies) {
     EXPECT_EQ(access->pendingFiles(), QStringList({test::fixture("clip.ogg")}));
 }
 
+// A file manager opening a selection with one program start per file.
+TEST_F(HandOffTest, FiftyCopiesStartedAtOnceHandOverEveryFile) {
+    QStringList files;
+    for (int i = 0; i < 50; ++i)
+        files << MakeFile(QString("storm/%1.mp4").arg(i));
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (const QString& file : std::as_const(files)) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessChannelMode(QProcess::MergedChannels);
+        copies.back()->start(Program(), {file});
+    }
+    // The window is busy for a while, as when it opens a file: the copies
+    // queue up meanwhile.
+    QThread::sleep(5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
+                return copy->state() == QProcess::NotRunning;
+            });
+        },
+        10 * kBound));
+    for (const auto& copy : copies) {
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+    }
+    QStringList queued = access->pendingFiles();
+    queued.sort();
+    files.sort();
+    EXPECT_EQ(queued, files);
+}
+
 // What the queue cannot open: text under a video's name.
 QString MakeTextFile(QTemporaryDir& temp) {
     const QString path = temp.filePath("text.mp4");
@@ -155,6 +191,52 @@ TEST_F(HandOffTest, ADropWhoseFirstFileFailsStillOpensTheOthers) {
     EXPECT_THROW(access->openTimerTick(), media::EngineError);
     ASSERT_TRUE(QTest::qWaitFor([&] { return access->pendingFiles().size() == 2; }, kBound));
     EXPECT_EQ(Sorted(access->pendingFiles()), QStringList({a, b}));
+}
+
+// A running copy that takes the connection and never answers: the second
+// copy says on its error output which files it could not hand over, and fails.
+TEST(SecondCopy, FailsLoudlyWhenTheRunningCopyNeverAnswers) {
+    const QString file = test::fixture("clip.mp4");
+    struct Case {
+        const char* name = "stays silent";
+        bool hangsUp = false;
+        QTemporaryDir runtime;
+        QLocalServer server;
+        QProcess copy;
+    };
+    Case cases[2];
+    cases[0].name = "hangs up unanswered";
+    cases[0].hangsUp = true;
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.runtime.isValid());
+        QFile::setPermissions(c.runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.runtime.path()));
+        ASSERT_TRUE(c.server.listen(SingleInstance().socketPath()));
+        QObject::connect(&c.server, &QLocalServer::newConnection, [&c] {
+            while (QLocalSocket* peer = c.server.nextPendingConnection()) {
+                if (!c.hangsUp)
+                    continue;
+                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+                    peer->readAll();
+                    peer->abort();
+                });
+            }
+        });
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", c.runtime.path());
+        c.copy.setProcessEnvironment(environment);
+        c.copy.start(test::binaryDir() + "/src/app/namido3", {file});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return c.copy.state() == QProcess::NotRunning; }, 4 * kBound));
+        EXPECT_EQ(c.copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(c.copy.exitCode(), 0);
+        const QString errors = QString::fromUtf8(c.copy.readAllStandardError());
+        EXPECT_TRUE(errors.contains(file)) << errors.toStdString();
+    }
 }
 
 // Linux file names are bytes: a name in Latin-1 with stray bytes comes by

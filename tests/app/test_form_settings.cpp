@@ -243,14 +243,22 @@ TEST(FitToWorkArea, AcrossThenDown) {
         {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {{0, 0}, {1280, 1024}}},
         {{INT32_MAX, 10, 800, 600}, {{480, 10}, {800, 600}}},
         {{10, INT32_MAX, 800, 600}, {{10, 424}, {800, 600}}},
-        {{INT32_MIN + 1, 10, -5, 600}, {{INT32_MIN + 1, 10}, {-5, 600}}},
         {{-2000, 10, INT32_MAX, 600}, {{0, 10}, {1280, 600}}},
+        // Wholly beyond the left or top edge: brought to it.
+        {{-900, 10, 800, 600}, {{0, 10}, {800, 600}}},
+        {{-50, INT32_MIN, 800, 600}, {{-50, 0}, {800, 600}}},
+        // No size at all: the smallest, on the area.
+        {{INT32_MIN + 1, 10, -5, 600}, {{0, 10}, {1, 600}}},
+        {{10, 10, 800, 0}, {{10, 10}, {800, 1}}},
     };
     for (const auto& c : cases) {
         const WindowPlace fitted = FitToWorkArea(c.window, QSize(1280, 1024));
         EXPECT_EQ(fitted.topLeft, c.fitted.topLeft) << c.window.left << " " << c.window.top;
         EXPECT_EQ(fitted.size, c.fitted.size) << c.window.width << " " << c.window.height;
     }
+    // A window smaller than it can be grows to its minimum, still on the area.
+    const WindowPlace small = FitToWorkArea({1200, 10, 100, 50}, QSize(1280, 1024), {360, 120});
+    EXPECT_EQ(small, (WindowPlace{{920, 10}, {360, 120}}));
 }
 
 // The largest numbers the file can hold: the window fits the screen, the volume
@@ -268,6 +276,58 @@ TEST_F(SettingsTest, ExtremeNumbersGiveAWindowOnTheScreenAndAVolumeOnTheKnob) {
 
     WriteAll(settings, "[KNOB]\r\nVOL=-2147483647\r\n");
     EXPECT_EQ(MakeForm().TsumamiVol1->Position(), 0);
+}
+
+// Whatever a numeric key holds, a save made at once writes values the window
+// really has, each in its range: a volume on the knob, a size the font dialog
+// offers, 0 or 1 for an option, and a window on the work area.
+TEST_F(SettingsTest, NoValueOutOfRangeIsWrittenBack) {
+    const struct {
+        QByteArray section;
+        QByteArray key;
+    } keys[] = {{"KNOB", "VOL"}, {"FONT", "SIZE"},   {"FONT", "BOLD"},   {"FONT", "ITALIC"},
+                {"RECT", "TOP"}, {"RECT", "LEFT"},   {"RECT", "RIGHT"},  {"RECT", "BOTTOM"},
+                {"SET", "LOOP"}, {"SET", "TOPMOST"}, {"SET", "CONTROL"}, {"SET", "SNAP"},
+                {"SET", "HIGHP"}};
+    const QByteArray values[] = {"0", "-1", "-2147483648", "2147483647", "text"};
+    for (const auto& [section, key] : keys) {
+        for (const QByteArray& value : values) {
+            SCOPED_TRACE((section + "/" + key + "=" + value).toStdString());
+            WriteAll(settings, "[" + section + "]\r\n" + key + "=" + value + "\r\n");
+            TNamido1Form& f = MakeForm();
+            access->saveSettings();
+
+            const TMemIniFileW saved(settings);
+            auto number = [&saved](const QByteArray& s, const QByteArray& k) {
+                bool ok = false;
+                const int n = saved.ReadTextValue(s, k, "?").toInt(&ok);
+                EXPECT_TRUE(ok) << s.toStdString() << "/" << k.toStdString();
+                return n;
+            };
+            EXPECT_EQ(number("KNOB", "VOL"), f.TsumamiVol1->Position());
+            EXPECT_GE(f.TsumamiVol1->Position(), 0);
+            EXPECT_LE(f.TsumamiVol1->Position(), 100);
+            EXPECT_EQ(number("FONT", "SIZE"), f.font().pointSize());
+            EXPECT_GE(f.font().pointSize(), 1);
+            EXPECT_LE(f.font().pointSize(), 512);
+            for (const char* option : {"LOOP", "TOPMOST", "CONTROL", "SNAP", "HIGHP"})
+                EXPECT_EQ(number("SET", option) & ~1, 0) << option;
+            for (const char* style : {"BOLD", "ITALIC"})
+                EXPECT_EQ(number("FONT", style) & ~1, 0) << style;
+
+            const QRect written(number("RECT", "LEFT"), number("RECT", "TOP"),
+                                number("RECT", "RIGHT"), number("RECT", "BOTTOM"));
+            EXPECT_EQ(written, f.frameGeometry());
+            const QSize area = f.screen()->availableGeometry().size();
+            EXPECT_GE(written.width(), 1);
+            EXPECT_GE(written.height(), 1);
+            // On the work area, at least in part, and not past its far edges.
+            EXPECT_GT(int64_t(written.left()) + written.width(), 0);
+            EXPECT_LE(int64_t(written.left()) + written.width(), area.width());
+            EXPECT_GT(int64_t(written.top()) + written.height(), 0);
+            EXPECT_LE(int64_t(written.top()) + written.height(), area.height());
+        }
+    }
 }
 
 TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {

@@ -10,6 +10,7 @@
 #include "PrivateBus.h"
 #include "fixtures.h"
 #include "platform/FileAssociation.h"
+#include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -185,7 +186,7 @@ TEST_F(ShellCommandsTest, YesTwiceMakesThisProgramTheDefault) {
     QFile entry(UserDesktopEntryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().contains("\nExec=" + QFile::encodeName(test::binaryDir()) +
-                                         "/src/app/namido3 %f\n"));
+                                         "/src/app/namido3 %F\n"));
     QFile list(MimeAppsListPath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains("\nvideo/x-msvideo=namido3.desktop;\n"));
@@ -241,6 +242,30 @@ TEST_F(FolderCommandTest, TheFileManagerShowsTheCurrentFile) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, kBound));
     EXPECT_EQ(fileManager.shown,
               QStringList{QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded())});
+}
+
+// File names are bytes: a clip in a Latin-1 folder gets its stream lines, and
+// the file manager is asked for the URL of those very bytes.
+TEST_F(FolderCommandTest, ANameThatIsNotUtf8KeepsItsBytesForStreamLinesAndTheFileManager) {
+    offerFileManager();
+    const QString music = home.path(QStringLiteral("Music")); // not UTF-8 below it
+    const QByteArray native = NativeFromPath(music) + "/Vid\xE9os/\xE9t\xE9 #1.mp4";
+    ASSERT_TRUE(QDir().mkpath(music));
+    const test::NativeCopy copy(QStringLiteral("clip.mp4"), native);
+    ASSERT_TRUE(copy.isValid());
+    const QString latin1 = PathFromNative(native);
+    Open(latin1);
+    ASSERT_EQ(access->currentFile(), latin1);
+    EXPECT_EQ(access->mediaTypeInfo(),
+              QStringLiteral("Video:UnKnown : H264 320X240, 24 bits\r\n"
+                             "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch"));
+
+    Run(form->ActionParent1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileManager.shown.isEmpty(); }, kBound));
+    EXPECT_EQ(fileManager.shown,
+              QStringList{QString::fromLatin1(QUrl::fromLocalFile(music).toEncoded() +
+                                              "/Vid%E9os/%E9t%E9%20%231.mp4")});
 }
 
 TEST_F(FolderCommandTest, WithNothingOpenNothingHappens) {

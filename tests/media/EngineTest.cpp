@@ -58,7 +58,8 @@ TEST_P(RenderEachFormat, RendersAndReportsTheDuration) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, RenderEachFormat,
                          ::testing::Values("clip.mp4", "clip.mkv", "clip.avi", "clip.ogg",
                                            "clip.mpg", "tone.wav", "tone.mp3", "with space.mp4",
-                                           "日本語の動画.mp4", "A&B.mp4", "a+b.mp4"));
+                                           "日本語の動画.mp4", "A&B.mp4", "a+b.mp4",
+                                           "subtitled.mkv"));
 
 TEST_F(EngineTest, PlayPauseStopReachTheirStates) {
     engine.renderFile(fixture(QStringLiteral("clip.mp4")));

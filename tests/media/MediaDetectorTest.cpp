@@ -4,11 +4,14 @@
 
 #include "media/MediaDetector.h"
 #include "tools/MediaTypeDescription.h"
+#include "unicode/NativePaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace namido::media {
 namespace {
@@ -100,6 +103,58 @@ TEST(MediaTypeFromCaps, FollowsTheTable) {
             << c.caps;
 }
 
+struct ContainedCase {
+    const char* container;
+    const char* caps;
+    const char* text;
+};
+
+// The splitter of an MPEG-2 program or transport stream names the audio it
+// carries; other containers' splitters derive the subtype from the wave-format tag.
+TEST(MediaTypeFromCaps, TheContainerNamesTheAudioAsItsSplitterDoes) {
+    const char* ps = "video/mpeg, systemstream=true, mpegversion=2";
+    const char* ts = "video/mpegts, systemstream=true, packetsize=188";
+    const char* m2ts = "video/mpegts, systemstream=true, packetsize=192";
+    const char* mpeg1 = "video/mpeg, systemstream=true, mpegversion=1";
+    const char* avi = "video/x-msvideo";
+    const char* ac3 = "audio/x-ac3, framed=true, rate=48000, channels=6";
+    const char* dts = "audio/x-dts, framed=true, rate=48000, channels=6";
+    const char* mp2 = "audio/mpeg, mpegversion=1, layer=2, parsed=true, rate=48000, channels=2";
+    const ContainedCase cases[] = {
+        {ps, ac3, "Audio:DOLBY_AC3:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {ts, ac3, "Audio:DOLBY_AC3:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {m2ts, ac3, "Audio:DOLBY_AC3:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {ps, dts, "Audio:DTS:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {ts, dts, "Audio:DTS:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {ps, mp2, "Audio:MPEG2_AUDIO:Unknown, 48000 Hz, 0 Bits, 2 Ch"},
+        {ts, mp2, "Audio:MPEG2_AUDIO:Unknown, 48000 Hz, 0 Bits, 2 Ch"},
+        {ps, "audio/x-private1-lpcm", "Audio:DVD_LPCM_AUDIO:Unknown, 0 Hz, 0 Bits, 0 Ch"},
+        {ps, "audio/x-lpcm, width=16, rate=48000, channels=2",
+         "Audio:DVD_LPCM_AUDIO:Unknown, 48000 Hz, 16 Bits, 2 Ch"},
+        {ts, "audio/x-private-ts-lpcm, rate=48000, channels=2",
+         "Audio:DVD_LPCM_AUDIO:Unknown, 48000 Hz, 0 Bits, 2 Ch"},
+        // AAC has a subtype of its own there that the names do not know.
+        {ts, "audio/mpeg, mpegversion=4, stream-format=adts, rate=48000, channels=2",
+         "Audio:UnKnown :Unknown, 48000 Hz, 0 Bits, 2 Ch"},
+        // An MPEG-1 system stream's splitter names MPEG audio by its tag; the
+        // DVD substreams only the MPEG-2 splitter reads.
+        {mpeg1, mp2, "Audio:MPEG1AudioPayload:MPEG, 48000 Hz, 0 Bits, 2 Ch"},
+        {mpeg1, ac3, "Audio:DOLBY_AC3:Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {avi, ac3, "Audio:UnKnown :Unknown, 48000 Hz, 0 Bits, 6 Ch"},
+        {avi, mp2, "Audio:MPEG1AudioPayload:MPEG, 48000 Hz, 0 Bits, 2 Ch"},
+        {"audio/x-wav", "audio/x-raw, format=S16LE, rate=48000, channels=2",
+         "Audio:PCM:PCM, 48000 Hz, 16 Bits, 2 Ch"},
+        // Video keeps its names whatever holds it.
+        {ps, "video/mpeg, mpegversion=2, systemstream=false, width=720, height=576",
+         "Video:MPEG2_VIDEO: MPG2 720X576, 24 bits"},
+    };
+    for (const ContainedCase& c : cases)
+        EXPECT_EQ(MediaTypeDescription(mediaTypeFromCaps(QString::fromLatin1(c.caps),
+                                                         QString::fromLatin1(c.container))),
+                  QString::fromLatin1(c.text))
+            << c.caps << " in " << c.container;
+}
+
 TEST(MediaTypeFromCaps, CarriesTheFrameDuration) {
     const MediaTypeRecord record =
         mediaTypeFromCaps(QStringLiteral("video/x-h264, width=2, height=2, framerate=25/1"));
@@ -133,9 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"clip.avi", {"Video:MJPG: MJPG 320X240, 24 bits", kPcmStereo}},
                       FileCase{"clip.ogg",
                                {"Video:UnKnown : THEO 320X240, 24 bits", kCompressedStereo}},
+                      // An MPEG-2 program stream, which GStreamer's muxer writes.
                       FileCase{"clip.mpg",
                                {"Video:MPEG1Payload: MPG1 352X288, 24 bits",
-                                "Audio:MPEG1AudioPayload:MPEG, 44100 Hz, 0 Bits, 2 Ch"}},
+                                "Audio:MPEG2_AUDIO:Unknown, 44100 Hz, 0 Bits, 2 Ch"}},
                       FileCase{"tone.wav", {kPcmStereo}},
                       FileCase{"tone.mp3", {"Audio:UnKnown :MPEGLAYER3, 44100 Hz, 0 Bits, 2 Ch"}},
                       FileCase{"tagged.ogg", {kCompressedStereo}}, FileCase{"short.mp4", {kH264}},
@@ -151,6 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FileCase>& info) {
         return "file" + std::to_string(info.index);
     });
+
+// File names are bytes: one in Latin-1, folder and all, is inspected as it
+// plays, by those bytes.
+TEST(StreamMediaTypes, ANameThatIsNotUtf8IsInspectedByItsBytes) {
+    QTemporaryDir dir;
+    const QByteArray native = NativeFromPath(dir.path()) + "/Vid\xE9os/\xE9t\xE9 #1.mp4";
+    const test::NativeCopy copy(QStringLiteral("clip.mp4"), native);
+    ASSERT_TRUE(copy.isValid());
+
+    EXPECT_EQ(streamLines(PathFromNative(native)), (QStringList{kH264, kCompressedStereo}));
+}
 
 TEST(StreamMediaTypes, AMissingFileHasNoStreams) {
     EXPECT_TRUE(streamMediaTypes(QStringLiteral("/nonexistent/clip.mp4")).isEmpty());
@@ -182,14 +249,65 @@ TEST_F(ChainedStreams, AnMp3BehindItsId3TagIsItsAudio) {
               QStringList{QStringLiteral("Audio:UnKnown :MPEGLAYER3, 44100 Hz, 0 Bits, 1 Ch")});
 }
 
-TEST_F(ChainedStreams, AnAc3StreamInsideATransportStreamIsItsAudio) {
-    const QString path =
-        make(QStringLiteral("ac3.ts"),
-             QStringLiteral("audiotestsrc num-buffers=100 ! audio/x-raw,rate=48000,channels=2 ! "
-                            "avenc_ac3 ! ac3parse ! mpegtsmux"));
-    EXPECT_EQ(streamLines(path),
-              QStringList{QStringLiteral("Audio:UnKnown :Unknown, 48000 Hz, 0 Bits, 2 Ch")});
+enum class Maker { Ffmpeg, GStreamer };
+
+struct AudioFileCase {
+    const char* file; // its extension picks ffmpeg's container
+    Maker maker;
+    const char* recipe; // ffmpeg's options, or GStreamer's elements from raw audio on
+    const char* line;
+};
+
+class AudioInMpegStreams : public ::testing::TestWithParam<AudioFileCase> {};
+
+// Half a second of a tone in each container, made as DVDs and broadcasts carry it.
+TEST_P(AudioInMpegStreams, ReadsAsTheContainersSplitterNamesIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    const QString recipe = QString::fromLatin1(GetParam().recipe);
+    QProcess maker;
+    if (GetParam().maker == Maker::Ffmpeg)
+        maker.start(QStringLiteral("ffmpeg"),
+                    QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=48000:duration=0.5"} +
+                        recipe.split(QLatin1Char(' ')) + QStringList{path});
+    else
+        maker.start(QStringLiteral("gst-launch-1.0"),
+                    QProcess::splitCommand("-q -e audiotestsrc num-buffers=50 ! "
+                                           "audio/x-raw,rate=48000,channels=2 ! " +
+                                           recipe + " ! filesink location=" + path));
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0) << maker.readAllStandardError().toStdString();
+
+    EXPECT_EQ(streamLines(path), QStringList{QString::fromLatin1(GetParam().line)});
 }
+
+const char* const kAc3Line = "Audio:DOLBY_AC3:Unknown, 48000 Hz, 0 Bits, 6 Ch";
+const char* const kDtsLine = "Audio:DTS:Unknown, 48000 Hz, 0 Bits, 2 Ch";
+const char* const kMpegLine = "Audio:MPEG2_AUDIO:Unknown, 48000 Hz, 0 Bits, 2 Ch";
+const char* const kLpcmLine = "Audio:DVD_LPCM_AUDIO:Unknown, 48000 Hz, 16 Bits, 2 Ch";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AudioInMpegStreams,
+    ::testing::Values(
+        AudioFileCase{"ac3.vob", Maker::Ffmpeg, "-ac 6 -c:a ac3", kAc3Line},
+        AudioFileCase{"ac3.ts", Maker::Ffmpeg, "-ac 6 -c:a ac3", kAc3Line},
+        AudioFileCase{"dts.vob", Maker::Ffmpeg, "-ac 2 -strict -2 -c:a dca", kDtsLine},
+        // GStreamer's transport streams do not find ffmpeg's DTS.
+        AudioFileCase{"dts.ts", Maker::GStreamer,
+                      "avenc_dca strict=experimental ! dcaparse ! mpegtsmux", kDtsLine},
+        AudioFileCase{"mp2.vob", Maker::Ffmpeg, "-ac 2 -c:a mp2", kMpegLine},
+        AudioFileCase{"mp2.ts", Maker::Ffmpeg, "-ac 2 -c:a mp2", kMpegLine},
+        AudioFileCase{"lpcm.vob", Maker::Ffmpeg, "-ac 2 -c:a pcm_dvd", kLpcmLine},
+        AudioFileCase{"lpcm.m2ts", Maker::Ffmpeg,
+                      "-ac 2 -c:a pcm_bluray -f mpegts -mpegts_m2ts_mode 1", kLpcmLine},
+        AudioFileCase{"ac3.avi", Maker::Ffmpeg, "-ac 6 -c:a ac3",
+                      "Audio:UnKnown :Unknown, 48000 Hz, 0 Bits, 6 Ch"}),
+    [](const ::testing::TestParamInfo<AudioFileCase>& info) {
+        std::string name = info.param.file;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace namido::media

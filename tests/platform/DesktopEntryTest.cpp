@@ -11,32 +11,57 @@
 namespace namido {
 namespace {
 
-DesktopEntry EntryFor(const QString& program) {
-    return DesktopEntry{
-        .name = QStringLiteral("ナミド3"),
-        .program = program,
-        .icon = QStringLiteral("namido3"),
-        .mimeTypes = {QStringLiteral("video/mpeg"), QStringLiteral("video/x-msvideo")},
-        .categories = {QStringLiteral("AudioVideo"), QStringLiteral("Video"),
-                       QStringLiteral("Player")}};
-}
-
-bool WriteEntry(const QString& path, const DesktopEntry& entry) {
+bool WriteEntry(const QString& path, const QByteArray& entry) {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-           file.write(DesktopEntryText(entry)) > 0;
+           file.write(entry) == entry.size();
 }
 
-TEST(DesktopEntry, PlainEntryReadsAsWritten) {
-    EXPECT_EQ(DesktopEntryText(EntryFor(QStringLiteral("/usr/bin/namido3"))),
-              QByteArray("[Desktop Entry]\n"
-                         "Type=Application\n"
+TEST(DesktopEntry, TheInstalledEntryIsTheTemplateWithThePlayableTypes) {
+    const QByteArray entry =
+        InstalledDesktopEntry("[Desktop Entry]\nName=N\nMimeType=@MIME_TYPES@\n");
+    const QList<QByteArray> lines = entry.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], "Name=N");
+    for (const char* type : {"video/mp4", "video/x-matroska", "audio/mpeg", "video/mpeg"})
+        EXPECT_TRUE(lines[2].contains(QByteArray(type) + ';')) << type;
+    EXPECT_TRUE(lines[2].endsWith(';'));
+    // The program's own copy of the template is the one the build installs.
+    EXPECT_TRUE(InstalledDesktopEntry().contains("\nName=ナミド3\n"));
+    EXPECT_FALSE(InstalledDesktopEntry().contains("@MIME_TYPES@"));
+}
+
+TEST(DesktopEntry, OnlyExecAndTryExecNameTheProgram) {
+    const QByteArray installed = "# made for the package\n"
+                                 "[Desktop Entry]\n"
+                                 "Name=ナミド3\n"
+                                 "Name[en]=Namido 3\n"
+                                 "Comment[en]=Plays media\n"
+                                 "Exec=namido3 %F\n"
+                                 "TryExec=namido3\n"
+                                 "MimeType=video/mp4;audio/mpeg;\n"
+                                 "StartupWMClass=namido3\n"
+                                 "\n"
+                                 "[Desktop Action Window]\n"
+                                 "Name=New window\n"
+                                 "Exec = namido3 --window\n";
+    EXPECT_EQ(WithProgram(installed, QStringLiteral("/home/u/my apps/namido3")),
+              QByteArray("# made for the package\n"
+                         "[Desktop Entry]\n"
                          "Name=ナミド3\n"
-                         "Exec=/usr/bin/namido3 %f\n"
-                         "Icon=namido3\n"
-                         "Terminal=false\n"
-                         "Categories=AudioVideo;Video;Player;\n"
-                         "MimeType=video/mpeg;video/x-msvideo;\n"));
+                         "Name[en]=Namido 3\n"
+                         "Comment[en]=Plays media\n"
+                         "Exec=\"/home/u/my apps/namido3\" %F\n"
+                         "TryExec=/home/u/my apps/namido3\n"
+                         "MimeType=video/mp4;audio/mpeg;\n"
+                         "StartupWMClass=namido3\n"
+                         "\n"
+                         "[Desktop Action Window]\n"
+                         "Name=New window\n"
+                         "Exec=\"/home/u/my apps/namido3\" --window\n"));
+    // A quoted program is one argument, blanks and all.
+    EXPECT_EQ(WithProgram("Exec=\"/opt/a b/namido3\" %F\n", QStringLiteral("/x/namido3")),
+              QByteArray("Exec=/x/namido3 %F\n"));
 }
 
 TEST(DesktopEntry, ExecArgumentsFollowTheQuotingRules) {
@@ -66,7 +91,7 @@ TEST_P(ProgramFolder, TheDesktopsLauncherStartsThisProgramWithTheClickedFile) {
     const QString record = temp.filePath(QStringLiteral("arguments"));
     ASSERT_TRUE(test::PrivateHome::WriteRecorder(program, record));
     const QString entryPath = temp.filePath(QStringLiteral("applications/namido3.desktop"));
-    ASSERT_TRUE(WriteEntry(entryPath, EntryFor(program)));
+    ASSERT_TRUE(WriteEntry(entryPath, WithProgram(InstalledDesktopEntry(), program)));
 
     if (test::Missing(QStringLiteral("desktop-file-validate")).isEmpty()) {
         const test::ToolResult check =

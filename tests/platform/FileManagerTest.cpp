@@ -2,7 +2,9 @@
 #include "PeerSupport.h"
 #include "PrivateBus.h"
 
+#include "fixtures.h"
 #include "platform/FileManager.h"
+#include "unicode/NativePaths.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -77,6 +79,24 @@ TEST_F(FileManagerTest, WithoutAFileManagerTheFolderOpensInItsDefaultApplication
 
     ASSERT_TRUE(test::PumpUntil([&] { return !openedText().isEmpty(); }, 20000));
     EXPECT_EQ(openedText(), folder + QLatin1Char('\n'));
+}
+
+// File names are bytes: a Latin-1 folder reaches the folder's application
+// as those bytes, through the URL that xdg-open is given.
+TEST_F(FileManagerTest, AFolderNamedInLatin1OpensAsItsBytes) {
+    if (!test::Missing(QStringLiteral("xdg-open")).isEmpty())
+        GTEST_SKIP() << test::Missing(QStringLiteral("xdg-open")).toStdString();
+    const QByteArray nativeFolder = NativeFromPath(folder) + "/Vid\xE9os";
+    const QByteArray nativeFile = nativeFolder + "/\xE9t\xE9.avi";
+    const test::NativeCopy copy(QStringLiteral("clip.avi"), nativeFile);
+    ASSERT_TRUE(copy.isValid());
+
+    ShowInFileManager(PathFromNative(nativeFile), bus.connection(QStringLiteral("client")));
+
+    QFile record(opened());
+    ASSERT_TRUE(test::PumpUntil([&] { return record.size() > 0; }, 20000));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record.readAll(), nativeFolder + '\n');
 }
 
 TEST_F(FileManagerTest, WithoutASessionBusTheFolderOpensInItsDefaultApplication) {

@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -138,6 +142,28 @@ TEST_F(SingleInstanceTest, SilentPeerBlocksNobodyAndIsDroppedAfterTheTimeLimit) 
     expectPeerSucceeded(RunPeer({QStringLiteral("truncated-hold")}));
 }
 
+// A running copy that hangs up before it has answered (here one that ends and
+// is replaced at once): the second copy connects again and sends the file.
+TEST_F(SingleInstanceTest, ASecondCopyCutOffBeforeTheAnswerTriesAgain) {
+    QLocalServer ending;
+    ASSERT_TRUE(ending.listen(m_primary->socketPath()));
+    int cutOff = 0;
+    QObject::connect(&ending, &QLocalServer::newConnection, [&] {
+        QLocalSocket* peer = ending.nextPendingConnection();
+        peer->waitForReadyRead(10000);
+        peer->abort();
+        ++cutOff;
+        ending.close();
+        EXPECT_TRUE(m_primary->tryBecomePrimary());
+    });
+    const QString file = makeFile(QStringLiteral("again.mp4"));
+
+    expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), file}));
+
+    EXPECT_EQ(cutOff, 1);
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + file, QStringLiteral("front:")}));
+}
+
 TEST_F(SingleInstanceTest, SocketLeftByACrashedCopyIsReplaced) {
     QProcess crashed;
     StartPeer(crashed, {QStringLiteral("compete"), m_runtime.path()});
@@ -201,21 +227,24 @@ TEST_F(SingleInstanceTest, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + good, QStringLiteral("front:")}));
 }
 
-// The socket's name: one per user (the runtime folder) and per desktop.
-// Keeps this process's open-file limit just above what it has open, so that a
-// flood of peers runs the running copy out of descriptors.
-class NearTheFileLimit {
+// Sets this process's open-file limit for the life of the object.
+class ScopedFileLimit {
 public:
-    explicit NearTheFileLimit(int headroom) {
+    explicit ScopedFileLimit(rlim_t soft) {
         ::getrlimit(RLIMIT_NOFILE, &m_old);
-        struct rlimit tight = m_old;
-        tight.rlim_cur = rlim_t(OpenDescriptors() + headroom);
-        ::setrlimit(RLIMIT_NOFILE, &tight);
+        struct rlimit changed = m_old;
+        changed.rlim_cur = std::min(soft, m_old.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &changed);
     }
-    ~NearTheFileLimit() { restore(); }
-    NearTheFileLimit(const NearTheFileLimit&) = delete;
-    NearTheFileLimit& operator=(const NearTheFileLimit&) = delete;
+    ~ScopedFileLimit() { restore(); }
+    ScopedFileLimit(const ScopedFileLimit&) = delete;
+    ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
     void restore() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+
+    // Just above what the process has open: a flood of peers runs it out of
+    // descriptors.
+    static rlim_t NearlyUsedUp(int headroom) { return rlim_t(OpenDescriptors() + headroom); }
+    static rlim_t All() { return RLIM_INFINITY; }
 
 private:
     static int OpenDescriptors() {
@@ -225,30 +254,97 @@ private:
     struct rlimit m_old {};
 };
 
+// A thousand connections that send nothing, with descriptors to spare and with
+// the running copy at its open-file limit: it holds no more than the bound of
+// idle peers, keeps listening, and the next hand-offs get through at once.
 TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMoreThanTheBound) {
-    m_primary->setClientTimeout(60s); // only the bound lets peers go
+    m_primary->setClientTimeout(60s); // no peer leaves by its time limit here
     becomePrimary();
-    QProcess flood;
-    {
-        NearTheFileLimit limit(HandOffServer::kMaxPeers / 2);
-        StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("300")});
-        ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
-        const std::optional<QByteArray> held = NextLine(flood);
-        ASSERT_TRUE(held);
-        EXPECT_LE(held->mid(5).toInt(), HandOffServer::kMaxPeers) << held->toStdString();
-    }
-    EXPECT_TRUE(m_primary->isListening());
-    EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
+    for (const bool nearTheFileLimit : {false, true}) {
+        SCOPED_TRACE(nearTheFileLimit ? "near the open-file limit" : "descriptors to spare");
+        m_events.clear();
+        QProcess flood;
+        {
+            ScopedFileLimit limit(
+                nearTheFileLimit ? ScopedFileLimit::NearlyUsedUp(HandOffServer::kMaxIdlePeers / 2)
+                                 : ScopedFileLimit::All());
+            StartPeer(flood, {QStringLiteral("flood"), QStringLiteral("1000")});
+            ASSERT_EQ(NextLine(flood), QByteArray("flooded"));
+            const std::optional<QByteArray> held = NextLine(flood);
+            ASSERT_TRUE(held);
+            EXPECT_LE(held->mid(5).toInt(), HandOffServer::kMaxIdlePeers) << held->toStdString();
+        }
+        EXPECT_TRUE(m_primary->isListening());
+        EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
 
-    // A hand-off gets through, and so does the next start: one running copy.
-    const QString first = makeFile(QStringLiteral("after-flood.mp4"));
-    expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
-    const QString second = makeFile(QStringLiteral("next-start.mp4"));
-    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
-    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
-                                     QStringLiteral("path:") + second, QStringLiteral("front:")}));
-    flood.kill();
-    flood.waitForFinished();
+        // A hand-off gets through, and so does the next start: one running copy.
+        const QString first = makeFile(QStringLiteral("after-flood.mp4"));
+        expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
+        const QString second = makeFile(QStringLiteral("next-start.mp4"));
+        expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
+        EXPECT_EQ(m_events,
+                  QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
+                               QStringLiteral("path:") + second, QStringLiteral("front:")}));
+        flood.kill();
+        flood.waitForFinished();
+    }
+}
+
+// A file manager opening a selection with one program start per file: every
+// copy hands its file over and ends, and none of them becomes a second running
+// copy.
+TEST_F(SingleInstanceTest, EveryCopyOfAStormStartedAtOnceHandsOverItsFile) {
+    // Three pipes per copy and the running copy's end of each connection.
+    const ScopedFileLimit descriptors(ScopedFileLimit::All());
+    becomePrimary();
+    for (const int count : {50, 200}) {
+        SCOPED_TRACE(count);
+        m_events.clear();
+        const QString go = m_files.filePath(QStringLiteral("go-%1").arg(count));
+        QFile gate(go);
+        ASSERT_TRUE(gate.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::flock(gate.handle(), LOCK_EX), 0);
+        QStringList files;
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < count; ++i) {
+            files << makeFile(QStringLiteral("storm-%1/%2.mp4").arg(count).arg(i));
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->setProcessChannelMode(QProcess::MergedChannels);
+            StartPeer(*copies.back(), {QStringLiteral("handoff-at"), go, files.last()});
+        }
+        for (const auto& copy : copies)
+            ASSERT_EQ(NextLine(*copy), QByteArray("ready"));
+        ::flock(gate.handle(), LOCK_UN);
+        // The running copy's UI thread is busy for a while, as when it opens
+        // a file: the copies queue up meanwhile.
+        QThread::sleep(3);
+
+        const bool ended = PumpUntil(
+            [&] {
+                return std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
+                    return copy->state() == QProcess::NotRunning;
+                });
+            },
+            300000);
+        ASSERT_TRUE(ended);
+        int handedOver = 0;
+        for (const auto& copy : copies) {
+            // 1: it gave up; 3: it became a second running copy.
+            EXPECT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+            handedOver += copy->exitCode() == 0;
+        }
+        EXPECT_EQ(handedOver, count);
+        QStringList received;
+        for (const QString& event : std::as_const(m_events)) {
+            if (event.startsWith(QStringLiteral("path:")))
+                received << event.mid(5);
+        }
+        received.sort();
+        files.sort();
+        EXPECT_EQ(received, files);
+        EXPECT_EQ(m_events.count(QStringLiteral("front:")), count);
+        EXPECT_TRUE(m_primary->isListening());
+    }
 }
 
 TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
@@ -265,6 +361,7 @@ TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// The socket's name: one per user (the runtime folder) and per desktop.
 TEST(SingleInstanceKey, OneSocketPerDisplayAndScreensOfOneDisplayShareIt) {
     QTemporaryDir runtime;
     ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toUtf8());

@@ -3,6 +3,10 @@
 //   handoff <files...>         start as a copy would: become the running copy
 //                              (exit 3) or hand the files over (exit 0, 1 failed)
 //   direct-handoff <files...>  hand over without the start lock (exit 0, 1 failed)
+//   handoff-at <go-file> <files...>
+//                              print "ready", wait until the test lets go of its
+//                              lock on go-file, then as handoff: many copies
+//                              started together are let go at one moment
 //   compete <go-file>          wait for go-file, then try to become the running
 //                              copy; print "primary" (and keep serving) or
 //                              "secondary"
@@ -13,7 +17,8 @@
 //   priority                   ask for high priority and print the nice value
 //   flood <count>              open <count> connections and send nothing; print
 //                              "flooded", then "held <n>" once the running copy
-//                              holds at most HandOffServer::kMaxPeers of them
+//                              holds at most HandOffServer::kMaxIdlePeers of them
+//                              (or after a minute)
 
 #include "platform/HandOffProtocol.h"
 #include "platform/HandOffServer.h"
@@ -32,6 +37,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -103,7 +110,18 @@ int HandOff(const QStringList& files, bool withStartLock) {
     if (withStartLock && instance.tryBecomePrimary())
         return 3;
     const QStringList paths = SingleInstance::absolutePaths(files);
-    return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()) ? 0 : 1;
+    return instance.handOff(paths, SingleInstance::activationTokenFromEnvironment()).complete ? 0
+                                                                                              : 1;
+}
+
+int HandOffAt(const QString& goFile, const QStringList& files) {
+    const int gate = ::open(QFile::encodeName(goFile).constData(), O_RDONLY | O_CLOEXEC);
+    Say("ready");
+    if (gate >= 0) {
+        ::flock(gate, LOCK_SH);
+        ::close(gate);
+    }
+    return HandOff(files, true);
 }
 
 // How many of the connections the running copy still holds: a dropped one
@@ -142,7 +160,7 @@ int Flood(int count) {
     Say("flooded");
     const QDeadlineTimer deadline(60000);
     int held = StillHeld(connections);
-    while (held > HandOffServer::kMaxPeers && !deadline.hasExpired()) {
+    while (held > HandOffServer::kMaxIdlePeers && !deadline.hasExpired()) {
         QThread::msleep(20);
         held = StillHeld(connections);
     }
@@ -167,6 +185,8 @@ int main(int argc, char** argv) {
     const QString mode = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (mode == u"handoff" || mode == u"direct-handoff")
         return HandOff(arguments, mode == u"handoff");
+    if (mode == u"handoff-at" && !arguments.isEmpty())
+        return HandOffAt(arguments.first(), arguments.mid(1));
     if (mode == u"compete" && arguments.size() == 1)
         return Compete(arguments.first());
     if (mode == u"priority")

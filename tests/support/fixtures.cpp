@@ -1,8 +1,13 @@
 #include "fixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace namido::test {
 
@@ -19,6 +24,24 @@ QString fixture(const QString& name) {
 
 QString binaryDir() {
     return QString::fromUtf8(NAMIDO_BINARY_DIR);
+}
+
+NativeCopy::NativeCopy(const QString& name, const QByteArray& nativePath)
+    : m_file(nativePath), m_folder(nativePath.left(nativePath.lastIndexOf('/'))) {
+    QFile source(fixture(name));
+    if (!source.open(QIODevice::ReadOnly) || ::mkdir(m_folder.constData(), 0755) != 0)
+        return;
+    const QByteArray bytes = source.readAll();
+    const int fd = ::open(m_file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    m_valid = ::close(fd) == 0 && written;
+}
+
+NativeCopy::~NativeCopy() {
+    ::unlink(m_file.constData());
+    ::rmdir(m_folder.constData());
 }
 
 } // namespace namido::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <ostream>
@@ -19,5 +20,22 @@ QString fixture(const QString& name);
 
 // Folder of the build, where the program and helper binaries are.
 QString binaryDir();
+
+// A copy of a fixture under a name given as its bytes, which need not be
+// UTF-8, in a folder of its own that it makes. Both go when it does: Qt's
+// own removal of a temporary folder cannot name them.
+class NativeCopy {
+public:
+    NativeCopy(const QString& name, const QByteArray& nativePath);
+    ~NativeCopy();
+    NativeCopy(const NativeCopy&) = delete;
+    NativeCopy& operator=(const NativeCopy&) = delete;
+    bool isValid() const { return m_valid; }
+
+private:
+    QByteArray m_file;
+    QByteArray m_folder;
+    bool m_valid = false;
+};
 
 } // namespace namido::test
