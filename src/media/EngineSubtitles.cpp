@@ -46,6 +46,19 @@ bool isWithinUriElement(GstObject* object, const QByteArray& uri) {
 // threads: kept on playbin (GObject's data is locked).
 constexpr const char* kSubtitleUriKey = "namido-subtitle-uri";
 
+// Makes a text stream the one playbin's stream selector passes on. Set on
+// the selector itself: nothing flows yet, and playbin's own switch
+// ("current-text") expects a stream already selected and flowing; the
+// selector tells playbin of its choice.
+void selectTextStream(GstElement* playbin, int stream) {
+    GstPad* raw = nullptr;
+    g_signal_emit_by_name(playbin, "get-text-pad", stream, &raw);
+    const PadPtr pad(raw);
+    const ElementPtr selector(pad ? gst_pad_get_parent_element(pad.get()) : nullptr);
+    if (selector && g_object_class_find_property(G_OBJECT_GET_CLASS(selector.get()), "active-pad"))
+        g_object_set(selector.get(), "active-pad", pad.get(), nullptr);
+}
+
 // playbin shows its first text stream unless told otherwise: the subtitle
 // file when there is one, else the stream the container marks as default,
 // else the first one it does not mark as off. Chosen as each text stream
@@ -76,10 +89,8 @@ void chooseSubtitleStream(GstElement* playbin, gpointer /*data*/) {
     }
     if (chosen < 0)
         chosen = firstDefault >= 0 ? firstDefault : firstNotOff;
-    // A single stream is shown anyway; "current-text" may still name one of
-    // the previous file, and the same choice again changes nothing.
     if (streams > 1 && chosen >= 0)
-        g_object_set(playbin, "current-text", chosen, nullptr);
+        selectTextStream(playbin, chosen);
 }
 
 void deleteUri(gpointer uri) {

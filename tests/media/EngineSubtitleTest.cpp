@@ -292,6 +292,20 @@ TEST_F(EngineSubtitleTest, TheTrackMarkedDefaultIsShown) {
     EXPECT_EQ(frameAt(kInFirstCue), shown);
 }
 
+TEST_F(EngineSubtitleTest, ASubtitleFileComesBeforeTheFilesOwnTrack) {
+    const QByteArray text = cue("00,500", "01,500", QStringLiteral("From the file"));
+    const QString tracked = QDir(folder.path()).filePath(QStringLiteral("tracked.mkv"));
+    ASSERT_TRUE(QFile::link(subtitleFixture("srt.mkv"), tracked));
+    besideIt(tracked, QStringLiteral("tracked.srt"), text);
+    render(tracked);
+    const QImage shown = frameAt(kInFirstCue);
+    const QString plain = medium(QStringLiteral("plain.mkv"));
+    besideIt(plain, QStringLiteral("plain.srt"), text);
+    render(plain);
+    EXPECT_TRUE(hasText(shown));
+    EXPECT_EQ(frameAt(kInFirstCue), shown);
+}
+
 TEST_F(EngineSubtitleTest, ASubtitleFileBesideTheMediumIsFoundAndAJapaneseOnePreferred) {
     const QString path = medium(QStringLiteral("Movie.mkv"));
     besideIt(path, QStringLiteral("movie.SRT"),
