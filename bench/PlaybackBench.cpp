@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -80,8 +81,13 @@ int playOnce(int argc, char** argv, const QString& clip) {
     });
     QTimer::singleShot(0, &app, [&] {
         try {
+            QElapsedTimer render;
+            render.start();
             engine.setActive(true);
             engine.renderFile(clip);
+            // The time to the first picture in the engine alone.
+            std::printf("render %lld ms\n", static_cast<long long>(render.elapsed()));
+            std::fflush(stdout);
             engine.run();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());

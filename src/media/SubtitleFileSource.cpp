@@ -228,7 +228,7 @@ TimedSubtitles textCues(const QByteArray& utf8) {
 struct NamidoSubtitleFileSrc {
     GstBaseSrc parent;
     gchar* uri;
-    TimedSubtitles* subtitles; // while started
+    TimedSubtitles* subtitles; // the file's, once read
     std::size_t next;          // the next cue to push
 };
 struct NamidoSubtitleFileSrcClass {
@@ -277,8 +277,13 @@ bool readSubtitleFile(const QByteArray& path, gchar** contents, gsize* length) {
            g_file_get_contents(path.constData(), contents, length, nullptr);
 }
 
+// Read at the first start and kept: the source is started more than once
+// while playbin sets it up.
 gboolean start(GstBaseSrc* base) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
+    src->next = 0;
+    if (src->subtitles)
+        return TRUE;
     const QByteArray path = localPath(src->uri);
     gchar* contents = nullptr;
     gsize length = 0;
@@ -288,17 +293,13 @@ gboolean start(GstBaseSrc* base) {
     }
     const QString text = namido::media::subtitleText(QByteArray(contents, qsizetype(length)));
     g_free(contents);
-    src->next = 0;
     src->subtitles = new TimedSubtitles(namido::media::isSsaFile(QFile::decodeName(path))
                                             ? scriptCues(text)
                                             : textCues(text.toUtf8()));
     return TRUE;
 }
 
-gboolean stop(GstBaseSrc* base) {
-    NamidoSubtitleFileSrc* src = sourceOf(base);
-    delete src->subtitles;
-    src->subtitles = nullptr;
+gboolean stop(GstBaseSrc* /*base*/) {
     return TRUE;
 }
 
@@ -375,6 +376,8 @@ gboolean setUri(GstURIHandler* handler, const gchar* uri, GError** error) {
     NamidoSubtitleFileSrc* src = sourceOf(handler);
     g_free(src->uri);
     src->uri = g_strdup(uri);
+    delete src->subtitles; // another file
+    src->subtitles = nullptr;
     return TRUE;
 }
 

@@ -238,6 +238,44 @@ INSTANTIATE_TEST_SUITE_P(Containers, SubtitleTrackTest,
                              return name;
                          });
 
+// Each kind of subtitle file beside a medium: the cue from 0.5 to 1.5 s.
+struct FileCase {
+    const char* extension;
+    const char* text;
+};
+
+class SubtitleFileKindTest : public EngineSubtitleTest,
+                             public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SubtitleFileKindTest, TheCueAppearsAtItsTimeAndGoesAfterIt) {
+    const QString path = medium(QStringLiteral("kind.mkv"));
+    besideIt(path, QStringLiteral("kind.") + QString::fromUtf8(GetParam().extension),
+             QByteArray(GetParam().text));
+    render(path);
+    EXPECT_TRUE(hasText(frameAt(kInFirstCue)));
+    EXPECT_EQ(inkOf(frameAt(kBetweenCues)).white, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SubtitleFileKindTest,
+    ::testing::Values(
+        FileCase{"vtt", "WEBVTT\n\n00:00:00.500 --> 00:00:01.500\nWebVTT cue\n\n"
+                        "00:10:00.000 --> 00:10:01.000\nlong after the end of the picture\n"},
+        FileCase{"smi", "<SAMI>\n<HEAD><TITLE>cues</TITLE></HEAD>\n<BODY>\n"
+                        "<SYNC Start=500><P Class=JAJP>SAMI cue\n"
+                        "<SYNC Start=1500><P Class=JAJP>&nbsp;\n</BODY>\n</SAMI>\n"},
+        // MicroDVD counts frames, at 23.976 a second unless the file says.
+        FileCase{"sub", "{12}{36}MicroDVD cue\n{14386}{14410}long after the end of the picture\n"},
+        FileCase{"ssa", "[Script Info]\nScriptType: v4.00\nPlayResX: 320\nPlayResY: 240\n\n"
+                        "[V4 Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+                        "SecondaryColour, TertiaryColour, BackColour, Bold, Italic, BorderStyle, "
+                        "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, "
+                        "Encoding\nStyle: Default,DejaVu Sans,24,16777215,255,0,0,0,0,1,2,0,2,"
+                        "10,10,10,0,1\n\n[Events]\nFormat: Marked, Start, End, Style, Name, "
+                        "MarginL, MarginR, MarginV, Effect, Text\n"
+                        "Dialogue: Marked=0,0:00:00.50,0:00:01.50,Default,,0,0,0,,SSA cue\n"}),
+    [](const auto& info) { return std::string(info.param.extension); });
+
 // Plain text is drawn where the picture is shown, at the size it is shown:
 // bottom centre of the picture, white framed in black.
 TEST_F(EngineSubtitleTest, TextIsDrawnAtTheBottomCentreOfThePictureAtItsShownSize) {
