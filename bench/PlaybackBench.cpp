@@ -7,7 +7,8 @@
 // fails on a slow machine. Run it through bench/playback, which provides the
 // X server, the clips and the players.
 //
-//   playback_bench [--runs N] PROGRAM CLIP...   the comparison (medians of N runs)
+//   playback_bench [--runs N] [--before PROGRAM] [--only NAME,...] PROGRAM CLIP...
+//                                               the comparison (medians of N runs)
 //   playback_bench --play CLIP                  one playback in the engine alone (a child)
 
 #include "ChildRun.h"
@@ -175,6 +176,19 @@ ChildSpec shows(std::vector<std::string> command) {
     return spec;
 }
 
+// The program as a user starts it: a copy in a folder of its own (its
+// settings file is made there, fresh for each clip), the clip on its command
+// line.
+Contender programContender(const std::string& name, const std::string& program,
+                           const std::string& dataHome) {
+    return {name, false, true, false, [program, dataHome](const Clip& clip) {
+                ChildSpec spec = shows({program, clip.path});
+                spec.environment = {"XDG_DATA_HOME=" + dataHome};
+                spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
+                return spec;
+            }};
+}
+
 // A cue of two lines every 2 s, 1.5 s long, over the whole clip.
 QByteArray subtitleCues(double seconds) {
     const auto time = [](int ms) {
@@ -207,21 +221,22 @@ std::string withSubtitleFile(const Clip& clip, const QString& folder) {
 }
 
 std::vector<Contender> contenders(const std::string& self, const std::string& program,
-                                  const std::string& dataHome, const QString& folder) {
+                                  const std::string& before, const std::string& dataHome,
+                                  const QString& folder) {
     std::vector<Contender> list;
-    list.push_back({"namido3", false, true, false, [program, dataHome](const Clip& clip) {
-                        ChildSpec spec = shows({program, clip.path});
-                        spec.environment = {"XDG_DATA_HOME=" + dataHome};
-                        spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
-                        return spec;
-                    }});
-    list.push_back(
-        {kWithSubtitles, false, true, false, [program, dataHome, folder](const Clip& clip) {
-             ChildSpec spec = shows({program, withSubtitleFile(clip, folder)});
-             spec.environment = {"XDG_DATA_HOME=" + dataHome};
-             spec.endAfterPictureSeconds = clip.seconds + kProgramTail;
-             return spec;
-         }});
+    list.push_back(programContender("namido3", program, dataHome));
+    // The same with a text subtitle file beside the clip.
+    Contender subtitled = programContender(kWithSubtitles, program, dataHome);
+    subtitled.spec = [spec = subtitled.spec, folder](const Clip& clip) {
+        Clip renamed = clip;
+        renamed.path = withSubtitleFile(clip, folder);
+        return spec(renamed);
+    };
+    list.push_back(std::move(subtitled));
+    // Another build of the program (the one before a change), in the same
+    // interleaved runs.
+    if (!before.empty())
+        list.push_back(programContender("namido3 before", before, dataHome));
     list.push_back({"namido3 engine only", false, false, true, [self](const Clip& clip) {
                         return runs({self, "--play", clip.path});
                     }});
@@ -382,6 +397,14 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
         if (list[i].name == kWithSubtitles)
             verdict.subtitleCpu = ratio(figures[i].cpu, ours.cpu);
     }
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name != "namido3 before")
+            continue;
+        std::printf("\nnamido3 / namido3 before: CPU %s, first picture %s, peak RSS %s\n",
+                    figure(ratio(ours.cpu, figures[i].cpu), "%.3f").c_str(),
+                    figure(ratio(ours.firstPicture, figures[i].firstPicture), "%.3f").c_str(),
+                    figure(ratio(ours.rss, figures[i].rss), "%.3f").c_str());
+    }
     std::printf("\nnamido3 CPU / cheapest peer (%s)          : %s (goal <= 0.90)\n",
                 cheapestName.c_str(), figure(verdict.cpu, "%.2f").c_str());
     std::printf("namido3 first picture / fastest peer (%s) : %s (goal <= 1.00)\n",
@@ -407,37 +430,69 @@ void printSummary(const std::vector<Verdict>& verdicts) {
                     figure(v.subtitleCpu, "%.2f").c_str());
 }
 
-std::string absolute(const char* path) {
-    return QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toLocal8Bit().toStdString();
+std::string absolute(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
 }
 
-int compare(int argc, char** argv, int first, int runs) {
+struct Options {
+    int runs = 3;
+    std::string program;
+    std::string before;            // another build of the program, or none
+    std::vector<std::string> only; // the contenders to run; empty: all
+    std::vector<std::string> clips;
+};
+
+// A copy of a build in a folder of its own under folder/name.
+std::string copyOfProgram(const QTemporaryDir& folder, const QString& name,
+                          const std::string& program) {
+    QDir(folder.path()).mkpath(name);
+    const QString copy = folder.filePath(name + QStringLiteral("/namido3"));
+    if (!QFile::copy(QString::fromStdString(program), copy)) {
+        std::fprintf(stderr, "cannot copy the program %s\n", program.c_str());
+        return {};
+    }
+    return copy.toStdString();
+}
+
+int compare(int argc, char** argv, const Options& options) {
     // Grabbing the screen needs a connection to the X server.
     QGuiApplication app(argc, argv);
-    // A copy of the program in a folder of its own: its settings file is made
-    // there, fresh for each clip, and the build's own stays untouched.
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("namido3"));
-    if (!QFile::copy(QString::fromLocal8Bit(argv[first]), program)) {
-        std::fprintf(stderr, "cannot copy the program %s\n", argv[first]);
+    const std::string program = copyOfProgram(folder, QStringLiteral("after"), options.program);
+    const std::string before =
+        options.before.empty() ? std::string()
+                               : copyOfProgram(folder, QStringLiteral("before"), options.before);
+    if (program.empty() || (!options.before.empty() && before.empty()))
         return 2;
-    }
     // Its list of recent files too.
-    const auto list =
-        contenders(absolute(argv[0]), program.toStdString(),
+    std::vector<Contender> list =
+        contenders(absolute(argv[0]), program, before,
                    folder.filePath(QStringLiteral("data")).toStdString(), folder.path());
+    if (!options.only.empty())
+        std::erase_if(list, [&](const Contender& c) {
+            return c.name != "namido3" && std::find(options.only.begin(), options.only.end(),
+                                                    c.name) == options.only.end();
+        });
     std::vector<Verdict> verdicts;
-    for (int i = first + 1; i < argc; ++i) {
-        const std::optional<Clip> clip = describe(absolute(argv[i]));
+    for (const std::string& path : options.clips) {
+        const std::optional<Clip> clip = describe(absolute(path));
         if (!clip) {
-            std::fprintf(stderr, "no video in %s\n", argv[i]);
+            std::fprintf(stderr, "no video in %s\n", path.c_str());
             continue;
         }
-        verdicts.push_back(compareOn(*clip, list, runs));
-        QFile::remove(folder.filePath(QStringLiteral("namido3.ini")));
+        verdicts.push_back(compareOn(*clip, list, options.runs));
+        for (const char* copy : {"after/namido3.ini", "before/namido3.ini"})
+            QFile::remove(folder.filePath(QString::fromLatin1(copy)));
     }
     printSummary(verdicts);
     return 0;
+}
+
+std::vector<std::string> splitAtCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    for (const QString& part : QString::fromStdString(text).split(QLatin1Char(',')))
+        parts.push_back(part.toStdString());
+    return parts;
 }
 
 } // namespace
@@ -446,15 +501,26 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--play")
         return playOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
     gst_init(nullptr, nullptr);
-    int runs = 3;
-    int first = 1;
-    if (argc >= 3 && std::string(argv[1]) == "--runs") {
-        runs = std::max(1, std::atoi(argv[2]));
-        first = 3;
+    Options options;
+    int i = 1;
+    for (; i + 1 < argc && std::string(argv[i]).starts_with("--"); i += 2) {
+        const std::string option = argv[i];
+        if (option == "--runs")
+            options.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--before")
+            options.before = argv[i + 1];
+        else if (option == "--only")
+            options.only = splitAtCommas(argv[i + 1]);
+        else
+            break;
     }
-    if (argc < first + 2) {
-        std::fprintf(stderr, "usage: %s [--runs N] PROGRAM CLIP...\n", argv[0]);
+    if (argc < i + 2) {
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--before PROGRAM] [--only NAME,...] PROGRAM CLIP...\n",
+                     argv[0]);
         return 2;
     }
-    return compare(argc, argv, first, runs);
+    options.program = argv[i];
+    options.clips.assign(argv + i + 1, argv + argc);
+    return compare(argc, argv, options);
 }

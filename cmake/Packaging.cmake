@@ -11,11 +11,13 @@ set(CPACK_PACKAGE_DESCRIPTION
     "ナミド3 plays video and audio files and DVD-Video discs in one window: a video
 area above a control panel with a seek bar, eight buttons, six round knobs and
 a digital time display. Its user interface is in Japanese.")
-set(CPACK_PACKAGE_CONTACT "ナミド3 developers <namido3@example.org>")
+set(CPACK_PACKAGE_CONTACT "${NAMIDO_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://namido3.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Control files with the modes dpkg-deb gives them (0644, scripts 0755).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # playbin, the converters and the video balance (base, good), the decoders of
 # common formats (libav, bad), the DVD source (bad), the subtitle renderers
 # (base: text; bad: SSA/ASS through libass, subpictures) and the SVG icon engine.

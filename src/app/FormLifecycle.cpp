@@ -174,6 +174,7 @@ void TNamido1Form::FormCreate() {
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i)
         QueueFile(ParamStrW(i));
+    PrerollFirstPendingFile();
 }
 
 void TNamido1Form::showEvent(QShowEvent* event) {

@@ -175,6 +175,7 @@ private:
     void OpenMedia(const QString& path, const QString& subtitle = QString());
     // A subtitle file that came alone: shown with the file that plays.
     void LoadSubtitleFile(const QString& path);
+    void PrerollFirstPendingFile();
     void CloseMedia();
     void BeginOpening(); // FInOpenMedia set until EndOpening
     void EndOpening();
@@ -306,7 +307,8 @@ private:
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
     int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
     bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo
+    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
     QString FContentInfo;                 // ReadContentInfo, CloseMedia
     int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
     int FDvdTitleLength = 0;              // DVD events, CloseMedia

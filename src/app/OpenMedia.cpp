@@ -114,9 +114,6 @@ void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     SaveSettings();
     FOpening = false;
     CollectCodecInfo();
-    // The stream inspection ran threads of its own, outside the graph whose
-    // threads follow the priority as they start: they take it here.
-    ApplyPriority();
     ReadContentInfo();
     if (isMinimized())
         showNormal();
@@ -131,6 +128,21 @@ void TNamido1Form::LoadSubtitleFile(const QString& path) {
         return;
     FilterGraph1->loadSubtitleFile(path);
     CollectCodecInfo();
+}
+
+// The queue's first file prerolls while the window is being built and shown.
+// The queue still opens it as ever, in its order and by its rules
+// (OpenTimer1Timer, OpenMedia); the engine's render then waits for this
+// preroll instead of starting one.
+void TNamido1Form::PrerollFirstPendingFile() {
+    // A subtitle file queued with it goes with the medium when it opens.
+    const auto [media, subtitles] = SplitSubtitleFiles(FPendingFiles);
+    if (media.isEmpty() || !subtitles.isEmpty())
+        return;
+    const QString& path = media.first();
+    if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO"))
+        return;
+    FilterGraph1->prepareFile(ExpandFileNameW(path), ActionSM1->isChecked());
 }
 
 // The engine gets a graph and the display says so, repainted at once.

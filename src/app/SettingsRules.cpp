@@ -1,5 +1,6 @@
 #include "app/SettingsRules.h"
 
+#include "platform/SystemFolders.h"
 #include "platform/XdgHomes.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
@@ -18,14 +19,19 @@ QString ConfigHome() {
     return XdgConfigHome();
 }
 
-QString SettingsPath(const QString& programPath, const QString& configHome) {
+QString SettingsPath(const QString& programPath, const QString& configHome,
+                     const QString& packageLists) {
+    const QString inConfigHome = configHome + QStringLiteral("/namido3/namido3.ini");
+    if (programPath.isEmpty())
+        return inConfigHome;
     const QString beside = ChangeFileExtW(programPath, QStringLiteral(".ini"));
     const QString folder = ExtractFileDirW(programPath);
     const bool folderWritable =
         QFileInfo(folder).isDir() && ::access(NativeFromPath(folder).constData(), W_OK) == 0;
-    if (!programPath.isEmpty() && (QFile::exists(beside) || folderWritable))
+    // The system test last: it may read the package lists.
+    if ((QFile::exists(beside) || folderWritable) && !IsSystemFolder(folder, packageLists))
         return beside;
-    return configHome + QStringLiteral("/namido3/namido3.ini");
+    return inConfigHome;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // Rules of the settings file that need no window: where it lives, and how a
 // stored window rectangle is fitted to the desktop's work area.
 
+#include "platform/SystemFolders.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -11,9 +13,14 @@
 
 namespace namido {
 
-// The program's own path with ".ini" when that file exists or the program's
-// folder may be written; otherwise namido3.ini in the user's configuration folder.
-QString SettingsPath(const QString& programPath, const QString& configHome);
+// Where a copy of the program keeps its settings. A copy carried around (in a
+// build folder, on a stick) keeps them beside itself: the program's own path
+// with ".ini", when that file exists or the program's folder may be written.
+// An installed copy (in a system folder, see IsSystemFolder) and any copy
+// that cannot write its folder keep them in namido3.ini of the user's
+// configuration folder, so that a copy run by root never writes into /usr.
+QString SettingsPath(const QString& programPath, const QString& configHome,
+                     const QString& packageLists = kPackageLists);
 // $XDG_CONFIG_HOME, or ~/.config.
 QString ConfigHome();
 

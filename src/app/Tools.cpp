@@ -1,6 +1,7 @@
 // Snapshots and codec information from the main window.
 
 #include "app/Namido1Form.h"
+#include "media/BackgroundInspection.h"
 #include "media/MediaDetector.h"
 #include "media/MediaEngine.h"
 #include "tools/DSDecUnit.h"
@@ -51,19 +52,31 @@ void TNamido1Form::ActionInfo1Execute() {
     }
 }
 
+// The stream lines of the hint come from an inspection of the file of its
+// own, run after the first picture and away from the UI thread; an answer for
+// a file no longer open is dropped.
 void TNamido1Form::CollectCodecInfo() {
     FMediaTypeInfo.clear();
+    const quint64 inspection = ++FInspection;
     if (!FilterGraph1->isActive() || FCurrentFile.isEmpty())
         return;
-    QList<media::MediaTypeRecord> streams = media::streamMediaTypes(FCurrentFile);
     // A subtitle file shown with the medium is one of its streams to the user.
-    if (!FilterGraph1->subtitleFile().isEmpty())
-        streams += media::mediaTypeFromCaps(QStringLiteral("text/x-raw"));
-    for (qsizetype i = 0; i < streams.size(); ++i) {
-        FMediaTypeInfo += MediaTypeDescription(streams[i]);
-        if (i < streams.size() - 1)
-            FMediaTypeInfo += QStringLiteral("\r\n");
-    }
+    const bool withSubtitleFile = !FilterGraph1->subtitleFile().isEmpty();
+    const QPointer<TNamido1Form> form(this);
+    media::inspectStreamsInBackground(
+        FCurrentFile, [form, inspection, withSubtitleFile](QList<media::MediaTypeRecord> streams) {
+            if (!form || form->FInspection != inspection)
+                return;
+            if (withSubtitleFile)
+                streams += media::mediaTypeFromCaps(QStringLiteral("text/x-raw"));
+            QStringList lines;
+            for (const media::MediaTypeRecord& stream : streams)
+                lines.append(MediaTypeDescription(stream));
+            form->FMediaTypeInfo = lines.join(QStringLiteral("\r\n"));
+            // The inspection's threads came from GLib's pools, which start
+            // theirs at the priority of another time: they take it here.
+            form->ApplyPriority();
+        });
 }
 
 } // namespace namido

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/HandOff.h"
 #include "app/Namido1Form.h"
+#include "media/Warmup.h"
 #include "platform/FrameMemory.h"
 #include "platform/SingleInstance.h"
 #include "unicode/wsFileOp.h"
@@ -26,8 +27,16 @@ void RaiseOpenFileLimit() {
 } // namespace
 
 int main(int, char** argv) {
-    RaiseOpenFileLimit();
+    // The allocator's settings come before any other thread allocates.
     namido::KeepFrameMemory();
+    // GStreamer's registry and the plugins every graph uses load in the
+    // background from the first instant, beside Qt's start-up and the window,
+    // instead of after them: they are on the way to the first picture. A copy
+    // that will only hand its files to the running one needs none of it (a
+    // storm of such copies would each load every plugin for nothing).
+    if (!namido::SingleInstance::runningCopyAnswers())
+        namido::media::warmUpPlugins();
+    RaiseOpenFileLimit();
     // The command line carries file paths only (read by ParamStrW): Qt is given
     // none of it, so that a file named like one of its options ("-reverse",
     // "-platform") is opened like any other.

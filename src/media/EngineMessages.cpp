@@ -48,6 +48,8 @@ EngineError failureOf(GstMessage* message) {
 } // namespace
 
 void MediaEngine::Private::onError(GstMessage* message) {
+    if (fallBackToSoftware(message))
+        return;
     const EngineError failure = failureOf(message);
     if (waiter) {
         if (!waiter->error)

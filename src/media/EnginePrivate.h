@@ -17,6 +17,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace namido::media {
 
@@ -29,13 +31,17 @@ using DvdFormat = int;
 struct Waiter {
     QEventLoop* loop = nullptr;
     bool prerolled = false;
-    bool interrupted = false; // the graph was emptied or released meanwhile
+    bool interrupted = false;   // the graph was emptied or released meanwhile
+    bool retrySoftware = false; // a hardware decoder failed: preroll again without it
     std::optional<EngineError> error;
     void finish() {
         if (loop)
             loop->quit();
     }
 };
+
+// The URI of a local file; empty when it has none.
+QByteArray fileUri(const QString& path);
 
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
@@ -85,6 +91,22 @@ struct MediaEngine::Private {
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
+    bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
+
+    // A file prerolled before activation (EnginePrepare.cpp): its graph waits
+    // here until setActive(true) takes it; from then on `early` names its
+    // URI until renderFile of that file takes the preroll (or anything
+    // empties the graph). Its messages and its video size are kept back, in
+    // order, until then.
+    struct EarlyGraph {
+        Graph graph;
+        std::unique_ptr<UiBridge> bridge;
+    };
+    std::optional<EarlyGraph> earlyGraph;
+    QByteArray early;
+    bool collecting = false;
+    std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
+    std::optional<QSize> collectedVideoSize;
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
@@ -116,14 +138,35 @@ struct MediaEngine::Private {
     // Subtitles (EngineSubtitles.cpp): the subtitle file for a render (the
     // given one, else the one beside the medium), and whether an error comes
     // from it.
+    QString subtitleFor(const QString& mediaPath, const QString& given) const;
     void useSubtitleFile(const QString& mediaPath, const QString& given);
     bool comesFromSubtitleFile(GstMessage* message) const;
+    // Bus messages and notices of the graph, or kept back while collecting.
+    void route(GstMessage* message, bool caughtOnly);
+    // Delivers what was kept back, in order, to the waiting render.
+    void replayCollected();
+    void forgetEarlyPreroll();
+    void discardEarlyGraph();
+    bool takeEarlyPreroll(const QByteArray& uri);
     // Sets the URI and waits for the preroll; throws EngineError.
     void render(const char* uri);
+    // Waits for the preroll of the URI set; throws EngineError.
+    void awaitRender();
+    // Sets the pipeline to PAUSED and waits for the preroll or a failure;
+    // false when the wait timed out.
+    bool waitForPreroll(Waiter& waiter);
     void throwRenderFailure(const Waiter& waiter, bool timedOut);
     void releaseGraph();
     void emptyGraph();
     void interruptWaiter();
+
+    // Hardware decoding with a fallback (EngineFallback.cpp): a hardware
+    // decoder's error opens the medium again, once, with software decoders,
+    // where it stood; true when the error was taken that way.
+    bool fallBackToSoftware(GstMessage* error);
+    void restartWithSoftwareDecoders();
+    void reopenWithSoftwareDecoders();
+    void forgetSoftwareDecoders();
 
     // Bus messages, on the UI thread.
     void onMessage(GstMessage* message);

@@ -99,14 +99,19 @@ void deleteUri(gpointer uri) {
 
 } // namespace
 
+QString MediaEngine::Private::subtitleFor(const QString& mediaPath, const QString& given) const {
+    if (mode != GraphMode::Normal)
+        return {};
+    const QString path = given.isEmpty() ? findSubtitleFile(mediaPath) : given;
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 void MediaEngine::Private::useSubtitleFile(const QString& mediaPath, const QString& given) {
     if (!graph.subtitles)
         return;
     g_object_set_data(G_OBJECT(playbin()), kSubtitleUriKey, nullptr);
-    const QString path = given.isEmpty() ? findSubtitleFile(mediaPath) : given;
+    const QString path = subtitleFor(mediaPath, given);
     if (path.isEmpty())
-        return;
-    if (!QFileInfo(path).isFile())
         return;
     const QByteArray uri = subtitleFileUri(QFileInfo(path).absoluteFilePath());
     if (uri.isEmpty())

@@ -97,8 +97,18 @@ GstFlowReturn FrameSink::onNewPreroll(GstElement* sink, gpointer self) {
     return GST_FLOW_OK;
 }
 
+void FrameSink::holdFrames(bool held) {
+    held_.store(held);
+    if (held)
+        discardPending();
+}
+
 // Streaming thread: keep only the newest sample, post at most one delivery.
 void FrameSink::store(GstSample* sample) {
+    if (held_.load()) {
+        gst_sample_unref(sample);
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         latest_.reset(sample);

@@ -32,6 +32,9 @@ public:
     GstElement* element() const { return sink_.get(); }
     // Forgets any frame not yet shown (the window is cleared by its owner).
     void discardPending();
+    // While held, frames are dropped as they come: a medium opened again
+    // prerolls at its start before it is taken back to where it stood.
+    void holdFrames(bool held);
     // The size the frames are scaled to, in device pixels.
     QSize targetSize() const { return target_; }
     // Called on the UI thread after the target size has changed.
@@ -68,6 +71,7 @@ private:
     std::mutex mutex_;
     SamplePtr latest_; // guarded by mutex_
     std::atomic<bool> deliveryPending_{false};
+    std::atomic<bool> held_{false};
 };
 
 } // namespace namido::media

@@ -1,6 +1,7 @@
 #include "media/GraphBuilder.h"
 
 #include "media/AudioOutput.h"
+#include "media/Colorimetry.h"
 #include "media/EngineErrors.h"
 
 #include <cstring>
@@ -86,14 +87,6 @@ GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpoi
     return GST_PAD_PROBE_OK;
 }
 
-bool isVideoDecoder(GstElement* element) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory)
-        return false;
-    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    return klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video");
-}
-
 void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback callback,
                   const SharedWatch& watch) {
     const PadPtr pad(gst_element_get_static_pad(element, padName));
@@ -103,7 +96,7 @@ void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback 
 }
 
 void onDeepElementAdded(GstBin* /*bin*/, GstBin* /*subBin*/, GstElement* element, gpointer data) {
-    if (!isVideoDecoder(element))
+    if (!factoryClassHas(element, {"Decoder", "Video"}))
         return;
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
@@ -115,6 +108,19 @@ void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
 }
 
 } // namespace
+
+bool factoryClassHas(GstElement* element, std::initializer_list<const char*> words) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const char* klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    if (!klass)
+        return false;
+    for (const char* word : words) {
+        if (!std::strstr(klass, word))
+            return false;
+    }
+    return true;
+}
 
 int decoderThreadsFor(int width, int height, double framesPerSecond) {
     // One thread decodes such a stream several times faster than real time here
@@ -176,16 +182,20 @@ ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, Elem
 void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
     if (withSubpictures)
         return;
-    GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
-    guint flags = 0;
-    g_object_get(playbin, "flags", &flags, nullptr);
-    if (const GFlagsValue* nativeVideo = g_flags_get_value_by_nick(flagsClass, "native-video"))
-        flags |= nativeVideo->value;
-    g_object_set(playbin, "flags", flags, nullptr);
-    g_type_class_unref(flagsClass);
+    setPlayFlag(playbin, "native-video", true);
 }
 
 } // namespace
+
+void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
+    GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
+    guint flags = 0;
+    g_object_get(playbin, "flags", &flags, nullptr);
+    if (const GFlagsValue* flag = g_flags_get_value_by_nick(flagsClass, nick))
+        flags = on ? flags | flag->value : flags & ~flag->value;
+    g_object_set(playbin, "flags", flags, nullptr);
+    g_type_class_unref(flagsClass);
+}
 
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
@@ -205,6 +215,11 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     }
     ElementPtr videoSink = videoOutput(std::move(sink));
     ElementPtr scale = makeElement("videoscale", "scale");
+    // The scaler makes HD pictures small: both its sides must read them under
+    // the same colour standard, or it and the converters after it convert
+    // between two of them on every frame (Colorimetry.h).
+    const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
+    declareColorimetryAt(scaleInput.get());
     if (!withSubpictures) {
         const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
         graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());

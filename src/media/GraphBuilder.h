@@ -24,6 +24,7 @@
 #include <QSize>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,13 @@ ElementPtr binOf(const char* name, std::vector<ElementPtr> chain);
 // decoded it (from a streaming thread), and lets software decoders use a
 // single thread while one keeps up (see .cpp). Call after buildGraph.
 void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
+
+// The element's factory class ("Codec/Decoder/Video/Hardware") holds every word.
+bool factoryClassHas(GstElement* element, std::initializer_list<const char*> words);
+
+// Sets or clears one of playbin's flags by its nick ("native-video",
+// "force-sw-decoders").
+void setPlayFlag(GstElement* playbin, const char* nick, bool on);
 
 // Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
 // otherwise 0 (the decoder's own choice, one per core).

@@ -45,6 +45,7 @@ MediaEngine::MediaEngine(QObject* parent) : QObject(parent), d(std::make_unique<
 
 MediaEngine::~MediaEngine() {
     d->releaseGraph();
+    d->discardEarlyGraph();
 }
 
 void MediaEngine::setVideoWindow(VideoWindow* window) {
@@ -62,7 +63,13 @@ void MediaEngine::setActive(bool active) {
         d->releaseGraph();
         return;
     }
-    d->createGraph(false);
+    if (d->earlyGraph) {
+        d->graph = std::move(d->earlyGraph->graph);
+        d->bridge = std::move(d->earlyGraph->bridge);
+        d->earlyGraph.reset();
+    } else {
+        d->createGraph(false);
+    }
     emit activated();
 }
 
@@ -71,8 +78,11 @@ GraphMode MediaEngine::mode() const {
 }
 
 void MediaEngine::setMode(GraphMode mode) {
-    if (!d->isActive())
-        d->mode = mode;
+    if (d->isActive())
+        return;
+    if (mode != d->mode)
+        d->discardEarlyGraph();
+    d->mode = mode;
 }
 
 void MediaEngine::clearGraph() {
@@ -102,11 +112,16 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     initGStreamer();
     graph = buildGraph(window, withFrameGrabber, mode == GraphMode::Dvd);
     bridge = std::make_unique<UiBridge>(
-        playbin(), [this](GstMessage* m) { onMessage(m); },
-        [this](GstMessage* m) { onCaughtError(m); });
+        playbin(), [this](GstMessage* m) { route(m, false); },
+        [this](GstMessage* m) { route(m, true); });
     UiBridge* const posted = bridge.get();
     watchVideoDecoders(playbin(), [this, posted](QSize size) {
-        posted->post([this, size] { setVideoSize(size); });
+        posted->post([this, size] {
+            if (collecting)
+                collectedVideoSize = size;
+            else
+                setVideoSize(size);
+        });
     });
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
@@ -126,6 +141,7 @@ void MediaEngine::Private::releaseGraph() {
     discMonitor.reset();
     graph.frames.reset();
     graph.grabber.reset();
+    graph.subtitles.reset();
     graph.playbin.reset();
 }
 
@@ -138,8 +154,10 @@ void MediaEngine::Private::emptyGraph() {
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
     if (graph.subtitles)
         graph.subtitles->reset();
-    if (graph.frames)
+    if (graph.frames) {
+        graph.frames->holdFrames(false);
         graph.frames->discardPending();
+    }
     if (graph.grabber)
         graph.grabber->forget();
     if (window)
@@ -158,6 +176,8 @@ void MediaEngine::Private::emptyGraph() {
     subtitleUri.clear();
     caughtError.reset();
     caughtErrorGrace.stop();
+    forgetSoftwareDecoders();
+    forgetEarlyPreroll();
     dvdClock.stop();
     dvdPlace = {};
     dvdDevice.clear();
@@ -174,29 +194,79 @@ void MediaEngine::Private::interruptWaiter() {
 void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
+    const QByteArray uri = fileUri(path);
+    // The file prerolled early (with the subtitle file it has now): its graph
+    // is the one to wait for. The window may have taken its size since: the
+    // paused picture then follows it.
+    if (d->subtitleFor(path, subtitleFile) == d->subtitlePath && d->takeEarlyPreroll(uri)) {
+        const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
+        d->awaitRender();
+        if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
+            d->scheduleFrameRefresh();
+        d->renderedPath = path;
+        return;
+    }
     d->emptyGraph();
-    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
-    const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
-    if (!uri)
+    if (uri.isEmpty())
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
-    d->render(uri.get());
+    d->render(uri.constData());
     d->renderedPath = path;
+}
+
+QByteArray fileUri(const QString& path) {
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
+    const GCharPtr uri(gst_filename_to_uri(file.constData(), nullptr));
+    return uri ? QByteArray(uri.get()) : QByteArray();
 }
 
 void MediaEngine::Private::render(const char* uri) {
     g_object_set(playbin(), "uri", uri, nullptr);
+    awaitRender();
+}
+
+void MediaEngine::Private::awaitRender() {
     if (graph.frames)
         graph.frames->followWindowSize(); // a hidden window gets no resize events
 
-    // Wait for the preroll in a nested loop that takes no user input, so that
-    // the window goes on repainting and an open cannot hang it.
     const QPointer<MediaEngine> alive(q);
-    QEventLoop loop;
     Waiter waiter;
+    bool inTime = waitForPreroll(waiter);
+    // A hardware decoder failed: once more with software decoders.
+    if (alive && !waiter.interrupted && waiter.retrySoftware) {
+        restartWithSoftwareDecoders();
+        waiter = Waiter();
+        inTime = waitForPreroll(waiter);
+    }
+    if (!alive || waiter.interrupted)
+        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
+    this->waiter = nullptr;
+    caughtErrorGrace.stop();
+    caughtError.reset();
+    if (!waiter.prerolled || waiter.error)
+        throwRenderFailure(waiter, !inTime);
+
+    // A freshly built graph is stopped (prerolled, first frame shown).
+    rendered = true;
+    stopped = true;
+    applyVolume();
+    applyRate();
+    applyColor();
+    dumpGraph(playbin(), "render");
+}
+
+// Waits in a nested loop that takes no user input, so that the window goes on
+// repainting and an open cannot hang it.
+bool MediaEngine::Private::waitForPreroll(Waiter& waiter) {
+    QEventLoop loop;
     waiter.loop = &loop;
     this->waiter = &waiter;
+    replayCollected();
+    if (waiter.error || waiter.retrySoftware) {
+        waiter.loop = nullptr;
+        return true;
+    }
     bool timedOut = false;
     const GstStateChangeReturn ret = gst_element_set_state(playbin(), GST_STATE_PAUSED);
     if (ret == GST_STATE_CHANGE_FAILURE) {
@@ -210,21 +280,8 @@ void MediaEngine::Private::render(const char* uri) {
     } else {
         waiter.prerolled = true;
     }
-    if (!alive || waiter.interrupted)
-        throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_BUSY, code::kRenderInterrupted);
-    this->waiter = nullptr;
-    caughtErrorGrace.stop();
-    caughtError.reset();
-    if (!waiter.prerolled || waiter.error)
-        throwRenderFailure(waiter, timedOut);
-
-    // A freshly built graph is stopped (prerolled, first frame shown).
-    rendered = true;
-    stopped = true;
-    applyVolume();
-    applyRate();
-    applyColor();
-    dumpGraph(playbin(), "render");
+    waiter.loop = nullptr;
+    return !timedOut;
 }
 
 void MediaEngine::Private::throwRenderFailure(const Waiter& waiter, bool timedOut) {

@@ -89,6 +89,14 @@ public:
     // throws EngineError as renderFile does.
     void loadSubtitleFile(const QString& path);
 
+    // Starts the preroll of a file while the engine is still inactive (the
+    // program's window is being made meanwhile), in a graph with or without
+    // the frame grabber. Nothing is reported until the engine is activated
+    // and renderFile is asked for the same file (with the same grabber
+    // setting): that render then waits for this preroll instead of starting
+    // one, and behaves as any render. Any other request discards it.
+    void prepareFile(const QString& path, bool withFrameGrabber);
+
     // DVD mode (set before activating): builds the graph for a DVD volume and
     // waits for its preroll like renderFile. The path is a VIDEO_TS.IFO file,
     // the VIDEO_TS folder, the folder holding it or a disc image; an empty path

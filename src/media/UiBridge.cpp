@@ -1,28 +1,15 @@
 #include "media/UiBridge.h"
 
 #include "media/ErrorCatcher.h"
+#include "media/ThreadPriority.h"
 
 #include <QCoreApplication>
 
 #include <memory>
 
-#include <cerrno>
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace namido::media {
 
 namespace {
-
-// A streaming thread takes the priority the program's main thread has now.
-// GLib's thread pools start their threads with the priority the program had
-// when the pool was made, and reuse them for later files.
-void followMainThreadPriority() {
-    errno = 0;
-    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), nice);
-}
 
 // Posted by each streaming thread, in that thread, as it begins its work.
 bool isThreadEntering(GstMessage* message) {

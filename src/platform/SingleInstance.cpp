@@ -17,8 +17,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace namido {
@@ -99,12 +102,34 @@ bool NobodyListens(QLocalSocket::LocalSocketError error) {
            error == QLocalSocket::ServerNotFoundError;
 }
 
+QString SocketPath(const QString& program) {
+    const QString folder = PrivateRuntimeFolder(program);
+    if (folder.isEmpty())
+        return {};
+    return folder + u'/' + program + u'-' + DisplayKey() + QStringLiteral(".socket");
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString& program, QObject* parent) : QObject(parent) {
-    const QString folder = PrivateRuntimeFolder(program);
-    if (!folder.isEmpty())
-        m_socketPath = folder + u'/' + program + u'-' + DisplayKey() + QStringLiteral(".socket");
+SingleInstance::SingleInstance(const QString& program, QObject* parent)
+    : QObject(parent), m_socketPath(SocketPath(program)) {}
+
+bool SingleInstance::runningCopyAnswers(const QString& program) {
+    const QByteArray path = NativeFromPath(SocketPath(program));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // EAGAIN: a listener whose backlog is full, busy but there.
+    const bool answers =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+        errno == EAGAIN;
+    ::close(fd);
+    return answers;
 }
 
 SingleInstance::~SingleInstance() = default;

@@ -49,6 +49,12 @@ public:
     // given up. Paths longer than any file system allows are skipped.
     HandOffResult handOff(const QStringList& absolutePaths, const QByteArray& activationToken);
 
+    // Whether a copy already listens on this user's and display's socket: a
+    // connection made and dropped at once, before Qt starts, for a copy that
+    // would only hand its files over and so need not load its media engine.
+    // A copy in the middle of starting may be missed; the answer is a hint.
+    static bool runningCopyAnswers(const QString& program = QStringLiteral("namido3"));
+
     // The arguments made absolute against this process's current folder.
     static QStringList absolutePaths(const QStringList& arguments);
     // $XDG_ACTIVATION_TOKEN (Wayland) or $DESKTOP_STARTUP_ID (X11); empty when

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ TEST_F(FormCodecTest, TheTooltipEndsWithOneLinePerStream) {
     const QString clip = fixture("clip.mp4");
     Open(clip);
     ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_EQ(access->hint(), clip + "\r\n" + access->contentInfo() +
                                   "Video:UnKnown : H264 320X240, 24 bits\r\n"
                                   "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
@@ -85,6 +87,7 @@ TEST_F(FormCodecTest, TheTooltipFollowsTheContentInformation) {
     Open(tagged);
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     ASSERT_FALSE(access->contentInfo().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_EQ(access->hint(), tagged + "\r\n" + access->contentInfo() +
                                   "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 }
@@ -94,11 +97,23 @@ TEST_F(FormCodecTest, AClosedMediumLeavesNoStreamLinesAndNoCommand) {
     Open(fixture("tone.wav"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     EXPECT_TRUE(form->ActionInfo1->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_TRUE(access->hint().endsWith("\r\nAudio:PCM:PCM, 44100 Hz, 16 Bits, 2 Ch"));
     access->closeMedia();
     EXPECT_FALSE(form->ActionInfo1->isEnabled());
     EXPECT_EQ(access->hint(), QString());
     EXPECT_EQ(access->mediaTypeInfo(), QString());
+}
+
+// The inspection runs in the background after the first picture; its answer
+// for a file closed meanwhile is dropped.
+TEST_F(FormCodecTest, StreamLinesOfAClosedFileNeverArrive) {
+    Open(fixture("clip.mp4"));
+    access->closeMedia();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kBound));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(access->mediaTypeInfo(), QString());
+    EXPECT_EQ(access->hint(), QString());
 }
 
 // A DVD reads no tags: its tooltip shows none of the file open before it.
@@ -142,7 +157,7 @@ TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
 TEST_F(FormCodecTest, ADvdIsListedAndHasNoStreamLines) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
-    ASSERT_FALSE(access->mediaTypeInfo().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     const QString ifo = fixture("dvd/VIDEO_TS/VIDEO_TS.IFO");
     Open(ifo);
     ASSERT_EQ(form->FilterGraph1->mode(), media::GraphMode::Dvd);

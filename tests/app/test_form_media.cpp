@@ -113,6 +113,7 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
     Open(fixture("tagged.ogg"));
     EXPECT_EQ(access->contentInfo(), "作者:作者の名前\r\nタイトル:テストの題名\r\n"
                                      "著作権:(c) 2026 Namido\r\n内容:説明の文\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_EQ(access->hint(), fixture("tagged.ogg") + "\r\n" + access->contentInfo() +
                                   "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 }
@@ -296,6 +297,9 @@ TEST_F(FormMediaTest, HighPriorityReachesTheStreamingThreadsOfEachOpen) {
     Open(fixture("timed.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    // The stream inspection runs beside the playback; its threads take the
+    // priority once it is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     const QList<int> values = ThreadNiceValues();
     EXPECT_GT(values.size(), threadsIdle) << "the file's own streaming threads";
     QString listed;

@@ -330,16 +330,51 @@ TEST_F(SettingsTest, NoValueOutOfRangeIsWrittenBack) {
     }
 }
 
-TEST(SettingsPath, BesideTheProgramOrInTheUsersFolder) {
+// A folder of package lists as dpkg keeps them, one package naming `lines`.
+QString MakePackageLists(const QTemporaryDir& temp, const QByteArray& lines) {
+    const QString lists = temp.filePath("lists");
+    QDir().mkpath(lists);
+    WriteAll(lists + "/namido3.list", lines);
+    return lists;
+}
+
+TEST(SettingsPath, BesideACarriedCopyInTheUsersFolderForAnInstalledOne) {
     QTemporaryDir temp;
-    const QString program = temp.filePath("namido3");
-    EXPECT_EQ(SettingsPath(program, "/home/u/.config"), temp.filePath("namido3.ini"));
-    // A folder that cannot be written: the user's configuration folder.
+    const QString shipped = temp.filePath("shipped");
+    QDir().mkpath(shipped);
+    const QString lists = MakePackageLists(temp, "/.\n/usr\n" + shipped.toUtf8() + "\n");
     const QString notAFolder = temp.filePath("file");
     QFile(notAFolder).open(QIODevice::WriteOnly);
-    EXPECT_EQ(SettingsPath(notAFolder + "/namido3", "/home/u/.config"),
-              "/home/u/.config/namido3/namido3.ini");
-    EXPECT_EQ(SettingsPath("", "/cfg"), "/cfg/namido3/namido3.ini");
+    const QString config = "/home/u/.config/namido3/namido3.ini";
+
+    struct Case {
+        QString program;
+        QString settings;
+    } cases[] = {
+        // A folder the user may write: a carried copy, such as a build.
+        {temp.filePath("namido3"), temp.filePath("namido3.ini")},
+        // A folder that cannot be written.
+        {notAFolder + "/namido3", config},
+        // Installed: even root, who may write there, keeps its settings apart.
+        {"/usr/bin/namido3", config},
+        {"/usr/local/bin/namido3", config},
+        {shipped + "/namido3", config},
+        {"", config},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SettingsPath(c.program, "/home/u/.config", lists).toStdString(),
+                  c.settings.toStdString())
+            << c.program.toStdString();
+}
+
+TEST(SettingsPath, AnInstalledCopyIgnoresAFileBesideIt) {
+    QTemporaryDir temp;
+    const QString lists = MakePackageLists(temp, temp.path().toUtf8() + "\n");
+    WriteAll(temp.filePath("namido3.ini"), "[SET]\r\n");
+    EXPECT_EQ(SettingsPath(temp.filePath("namido3"), "/cfg", lists), "/cfg/namido3/namido3.ini");
+    // Without the package the file beside the copy is its settings.
+    EXPECT_EQ(SettingsPath(temp.filePath("namido3"), "/cfg", temp.filePath("no-lists")),
+              temp.filePath("namido3.ini"));
 }
 
 TEST_F(SettingsTest, ReopeningMovesAFileToTheTopAndTheThirtyFirstDropsTheOldest) {

@@ -256,6 +256,7 @@ TEST_F(FolderCommandTest, ANameThatIsNotUtf8KeepsItsBytesForStreamLinesAndTheFil
     const QString latin1 = PathFromNative(native);
     Open(latin1);
     ASSERT_EQ(access->currentFile(), latin1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_EQ(access->mediaTypeInfo(),
               QStringLiteral("Video:UnKnown : H264 320X240, 24 bits\r\n"
                              "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch"));

@@ -30,6 +30,11 @@ protected:
         subtitle = QDir(media.path()).filePath(QStringLiteral("other name.srt"));
         ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("subtitles/cues.srt")), subtitle));
     }
+    // The stream lines come from an inspection in the background.
+    bool StreamLinesEndWith(const QString& end) {
+        return QTest::qWaitFor([&] { return access->mediaTypeInfo().endsWith(end); }, kBound);
+    }
+
     QTemporaryDir media;
     QString movie;
     QString subtitle;
@@ -44,7 +49,7 @@ TEST_F(FormSubtitleTest, ASubtitleFileDroppedWithAMediumGoesWithIt) {
     EXPECT_EQ(access->currentFile(), movie);
     EXPECT_EQ(form->FilterGraph1->subtitleFile(), subtitle);
     ASSERT_TRUE(WaitForState(GraphState::Playing));
-    EXPECT_TRUE(access->mediaTypeInfo().endsWith(QStringLiteral("\r\n") + kTextLine))
+    EXPECT_TRUE(StreamLinesEndWith(QStringLiteral("\r\n") + kTextLine))
         << access->mediaTypeInfo().toStdString();
 }
 
@@ -52,13 +57,14 @@ TEST_F(FormSubtitleTest, ASubtitleFileAloneIsLoadedForTheMediumThatPlays) {
     Open(movie);
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     EXPECT_TRUE(form->FilterGraph1->subtitleFile().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
     EXPECT_FALSE(access->mediaTypeInfo().contains(kTextLine));
     access->dropFiles({subtitle});
     access->openTimerTick();
     EXPECT_EQ(access->currentFile(), movie);
     EXPECT_EQ(form->FilterGraph1->subtitleFile(), subtitle);
     EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing) << "it plays on";
-    EXPECT_TRUE(access->mediaTypeInfo().endsWith(kTextLine));
+    EXPECT_TRUE(StreamLinesEndWith(kTextLine));
 }
 
 TEST_F(FormSubtitleTest, ASubtitleFileAloneWithNothingOpenOpensNothing) {
@@ -75,7 +81,7 @@ TEST_F(FormSubtitleTest, TheSubtitleFileBesideTheMediumIsAStreamOfIt) {
     ASSERT_TRUE(WaitForState(GraphState::Playing));
     EXPECT_EQ(QFileInfo(form->FilterGraph1->subtitleFile()).fileName(),
               QStringLiteral("movie.ja.srt"));
-    EXPECT_EQ(access->mediaTypeInfo().split(QStringLiteral("\r\n")).last(), kTextLine);
+    EXPECT_TRUE(StreamLinesEndWith(QStringLiteral("\r\n") + kTextLine));
 }
 
 } // namespace

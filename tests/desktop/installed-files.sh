@@ -52,6 +52,8 @@ check_installed_files() {
     grep -q '<launchable type="desktop-id">namido3.desktop</launchable>' "$metainfo" ||
         fail "metainfo does not name the desktop entry"
 
+    check_documents "$prefix"
+
     # Nothing of the build tree: no library path into it, no path at all.
     if readelf -d "$prefix/bin/namido3" | grep -qE 'RPATH|RUNPATH'; then
         fail "the program carries a library search path"
@@ -59,4 +61,47 @@ check_installed_files() {
     if grep -qaF "$(realpath "$build")" "$prefix/bin/namido3"; then
         fail "the program names the build folder $build"
     fi
+}
+
+# check_documents PREFIX: the manual pages render without a warning from man
+# or groff and say what they must; the copyright notice is machine-readable;
+# the change log parses, and its version is the program's.
+check_documents() {
+    local prefix="$1"
+    local version
+    version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+        "$prefix/share/metainfo/org.example.namido3.metainfo.xml")
+    local -A pages=([en]="$prefix/share/man/man1/namido3.1.gz"
+        [ja]="$prefix/share/man/ja/man1/namido3.1.gz")
+    local -A headings=([en]="NAME SYNOPSIS DESCRIPTION SETTINGS ENVIRONMENT"
+        [ja]="名前 書式 説明 設定 環境変数")
+    local language heading rendered warnings
+    for language in en ja; do
+        [[ -f "${pages[$language]}" ]] || { fail "no manual page ${pages[$language]}"; continue; }
+        warnings=$(mktemp)
+        rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "${pages[$language]}" \
+            2>"$warnings")
+        [[ -s "$warnings" ]] && fail "man ($language): $(cat "$warnings")"
+        rm -f "$warnings"
+        for heading in ${headings[$language]}; do
+            grep -qx "$heading" <<<"$rendered" || fail "man ($language): no $heading"
+        done
+        grep -qF "namido3 $version" <<<"$rendered" || fail "man ($language): not version $version"
+        grep -qF '$XDG_CONFIG_HOME/namido3/namido3.ini' <<<"$rendered" ||
+            fail "man ($language): the settings' place is not named"
+    done
+
+    local docs="$prefix/share/doc/namido3"
+    head -1 "$docs/copyright" 2>/dev/null |
+        grep -qxF "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+        fail "copyright is not machine-readable"
+    local changelog logged
+    changelog=$(mktemp)
+    gzip -dc "$docs/changelog.gz" >"$changelog" || fail "changelog.gz does not unpack"
+    if logged=$(dpkg-parsechangelog -l "$changelog" -S Version 2>&1); then
+        [[ "$logged" == "$version" ]] || fail "changelog names version '$logged', not $version"
+    else
+        fail "changelog: $logged"
+    fi
+    rm -f "$changelog"
 }

@@ -505,6 +505,33 @@ TEST_F(EngineSubtitleTest, CuesFollowTheRate) {
     EXPECT_EQ(played.afterFirstCueWithInk, 0);
 }
 
+// A file prerolled early, while the window is being made, has the subtitle
+// file beside it; one given at the render instead is rendered anew.
+TEST(EarlySubtitleTest, AFilePrerolledEarlyHasItsSubtitleFile) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("early.mkv"));
+    ASSERT_TRUE(QFile::link(subtitleFixture("plain.mkv"), path));
+    const QString beside = QDir(folder.path()).filePath(QStringLiteral("early.srt"));
+    ASSERT_TRUE(writeFile(beside, readAll(subtitleFixture("cues.srt"))));
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.ass"));
+    ASSERT_TRUE(writeFile(other, readAll(subtitleFixture("cues.ass"))));
+    for (const QString& given : {QString(), other}) {
+        VideoWindow window;
+        window.resize(320, 240);
+        MediaEngine engine;
+        engine.setVideoWindow(&window);
+        engine.prepareFile(path, false);
+        ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
+        engine.setActive(true);
+        engine.renderFile(path, given);
+        EXPECT_EQ(engine.subtitleFile(), given.isEmpty() ? beside : other);
+        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
+        engine.setPositions(kInFirstCue, std::nullopt);
+        ASSERT_TRUE(waitForSignal(settled));
+        EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
+    }
+}
+
 TEST_F(EngineSubtitleTest, ASubtitleFileLoadedWhilePausedShowsAtOnceWhereThePictureStood) {
     const QString path = medium(QStringLiteral("later.mkv"));
     render(path);

@@ -164,6 +164,29 @@ TEST_F(SingleInstanceTest, ASecondCopyCutOffBeforeTheAnswerTriesAgain) {
     EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + file, QStringLiteral("front:")}));
 }
 
+// The hint a starting copy reads before deciding to load its media engine:
+// only a copy that really listens counts, not a socket left by a crashed one.
+TEST_F(SingleInstanceTest, ARunningCopyIsSeenOnlyWhileItListens) {
+    EXPECT_FALSE(SingleInstance::runningCopyAnswers());
+
+    QProcess crashed;
+    StartPeer(crashed, {QStringLiteral("compete"), m_runtime.path()});
+    ASSERT_EQ(NextLine(crashed), QByteArray("ready"));
+    ASSERT_EQ(NextLine(crashed), QByteArray("primary"));
+    EXPECT_TRUE(SingleInstance::runningCopyAnswers());
+    crashed.kill();
+    crashed.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(m_primary->socketPath()));
+    EXPECT_FALSE(SingleInstance::runningCopyAnswers());
+
+    becomePrimary();
+    EXPECT_TRUE(SingleInstance::runningCopyAnswers());
+    // The probe's dropped connection costs the running copy nothing.
+    const QString file = makeFile(QStringLiteral("after-probe.mp4"));
+    expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), file}));
+    EXPECT_EQ(m_events, QStringList({QStringLiteral("path:") + file, QStringLiteral("front:")}));
+}
+
 TEST_F(SingleInstanceTest, SocketLeftByACrashedCopyIsReplaced) {
     QProcess crashed;
     StartPeer(crashed, {QStringLiteral("compete"), m_runtime.path()});
