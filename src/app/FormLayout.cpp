@@ -32,6 +32,7 @@ void GiveEmptyContextMenu(QWidget* control) {
     control->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
+// A picture button is named by its hint for screen readers, which cannot see the picture.
 QToolButton* MakeSpeedButton(const char* name, const char* picture, const QString& hint,
                              QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -40,6 +41,7 @@ QToolButton* MakeSpeedButton(const char* name, const char* picture, const QStrin
     button->setIconSize(kPictureSize);
     button->setFixedSize(kButtonSize);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setFocusPolicy(Qt::NoFocus);
     GiveEmptyContextMenu(button);
     return button;
@@ -50,6 +52,7 @@ QToolButton* MakeSpeedButton(const char* name, const char* picture, const QStrin
 void TNamido1Form::CreateControls() {
     VideoWindow = new media::VideoWindow(this);
     VideoWindow->setObjectName(QStringLiteral("VideoWindow"));
+    VideoWindow->setAccessibleName(QStringLiteral("映像"));
     // The video area holds the keyboard focus first, so the keys of its menu act.
     VideoWindow->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(VideoWindow);
@@ -69,6 +72,18 @@ void TNamido1Form::CreateControls() {
     layout->setSpacing(0);
     layout->addWidget(VideoWindow, 1);
     layout->addWidget(PanelAll1);
+    SetTabOrder();
+}
+
+// Tab walks the video area, the seek bar, the six knobs and the reset button,
+// then comes back to the video area. Set again whenever the controls move to
+// another window (full screen), which reorders them.
+void TNamido1Form::SetTabOrder() {
+    QWidget* const order[] = {VideoWindow,  DSTrackBar1,        TsumamiVol1,
+                              TsumamiRate1, TsumamiContrast1,   TsumamiBright1,
+                              TsumamiHue1,  TsumamiSaturation1, SpeedButton4};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TNamido1Form::CreatePanels() {
@@ -85,6 +100,7 @@ void TNamido1Form::CreatePanels() {
 
     DSTrackBar1 = new SeekBar(Panel1);
     DSTrackBar1->setObjectName(QStringLiteral("DSTrackBar1"));
+    DSTrackBar1->setAccessibleName(QStringLiteral("再生位置"));
     DSTrackBar1->setFixedHeight(kSeekRowHeight - 2);
     auto* seekRow = new QHBoxLayout(Panel1);
     seekRow->setContentsMargins(1, 1, 1, 1);
@@ -146,23 +162,25 @@ void TNamido1Form::CreateKnobs() {
         const char* name;
         int left;
         const char* hint;
+        const char* spokenName; // what a screen reader calls it
         const char* letter;
         int letterLeft;
         int position;
     };
     const Place places[] = {
-        {&TsumamiVol1, "TsumamiVol1", 7, "Volume", "V", 15, 100},
-        {&TsumamiRate1, "TsumamiRate1", 39, "Rate", "R", 48, 50},
-        {&TsumamiContrast1, "TsumamiContrast1", 72, "Contrast", "C", 80, 50},
-        {&TsumamiBright1, "TsumamiBright1", 104, "Brightness", "B", 113, 50},
-        {&TsumamiHue1, "TsumamiHue1", 137, "Hue", "H", 145, 50},
-        {&TsumamiSaturation1, "TsumamiSaturation1", 169, "Saturation", "S", 178, 50},
+        {&TsumamiVol1, "TsumamiVol1", 7, "Volume", "音量", "V", 15, 100},
+        {&TsumamiRate1, "TsumamiRate1", 39, "Rate", "再生速度", "R", 48, 50},
+        {&TsumamiContrast1, "TsumamiContrast1", 72, "Contrast", "コントラスト", "C", 80, 50},
+        {&TsumamiBright1, "TsumamiBright1", 104, "Brightness", "明るさ", "B", 113, 50},
+        {&TsumamiHue1, "TsumamiHue1", 137, "Hue", "色相", "H", 145, 50},
+        {&TsumamiSaturation1, "TsumamiSaturation1", 169, "Saturation", "彩度", "S", 178, 50},
     };
     for (const Place& place : places) {
         auto* knob = new TTsumami(TsumamiPanel1);
         knob->setObjectName(QLatin1String(place.name));
         knob->setGeometry(QRect(QPoint(place.left, 2), kKnobSize));
         knob->setToolTip(QLatin1String(place.hint));
+        knob->setAccessibleName(QString::fromUtf8(place.spokenName));
         knob->setPosition(place.position);
         *place.knob = knob;
         auto* letter = new QLabel(QLatin1String(place.letter), TsumamiPanel1);
@@ -176,6 +194,9 @@ void TNamido1Form::CreateKnobs() {
     resetCaption->move(205, 8);
     SpeedButton4 = MakeSpeedButton("SpeedButton4", "reset", QString(), TsumamiPanel1);
     SpeedButton4->move(209, 24);
+    // The reset has no shortcut and no menu entry: Tab reaches it, Space presses it.
+    SpeedButton4->setAccessibleName(QStringLiteral("リセット"));
+    SpeedButton4->setFocusPolicy(Qt::TabFocus);
 }
 
 void TNamido1Form::CreateTimeDisplay() {

@@ -1,6 +1,7 @@
 // The main window's life: creation, showing, hiding, the close request, the
 // time display's hint and the hand-off from a second copy.
 
+#include "app/Accessibility.h"
 #include "app/Application.h"
 #include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
@@ -36,6 +37,7 @@ constexpr QSize kIdleMosaicSize{400, 400};
 
 TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     RegisterPictures();
+    InstallAccessibility();
     setObjectName(QStringLiteral("Namido1Form"));
     setWindowTitle(QStringLiteral("ナミド3 日本語版"));
     setBackgroundRole(QPalette::Button);

@@ -160,6 +160,7 @@ private:
     void CreateButtons();
     void CreateKnobs();
     void CreateTimeDisplay();
+    void SetTabOrder();
     void WireControls();
 
     // Commands.cpp
@@ -206,6 +207,7 @@ private:
     void DSTrackBar1SetPos();
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
+    static void SetAccessibleDescription(QWidget* control, const QString& description);
     void Rewind();
     void Play();  // run, with the seek bar following
     void Pause(); // pause, the seek bar no longer following
@@ -280,6 +282,9 @@ private:
     void ActionDVDMenu1Execute();
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
+
+    // DvdKeys.cpp
+    bool DvdMenuKeyDown(const QKeyEvent* event);
 
     // Mpris.cpp
     void CreateMpris(const QDBusConnection& bus);

@@ -11,6 +11,13 @@ namespace namido {
 // the times and how to seek. While its timer runs it follows the position in
 // steps of TimerInterval milliseconds; the user's choice is sought only when
 // the left button is released on it.
+//
+// With the keyboard focus, the arrows, Page Up, Page Down, Home and End move
+// the thumb as on any slider, and the place it shows is sought as at a
+// release of the button: when the key is released, or once a held key's
+// auto-repeat has paused for KeyPauseInterval, so that a held key does not
+// send the engine a seek at every repeat. Until then the timer leaves the
+// thumb where the keys put it.
 class SeekBar : public QSlider {
     Q_OBJECT
 public:
@@ -22,6 +29,7 @@ public:
     };
 
     static constexpr int TimerInterval = 500;
+    static constexpr int KeyPauseInterval = 300;
 
     explicit SeekBar(QWidget* parent = nullptr);
     void setSource(Source source);
@@ -42,13 +50,22 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void timerTick();
+    // Seeks to the place the thumb shows, then raises OnSetPos.
+    void seekToThumb();
+    void seekKeyboardMove();
 
     QTimer timer_;
+    QTimer keyPause_; // a held key's repeats have paused
     Source source_;
     bool leftButtonHeld_ = false;
+    bool keyboardMovePending_ = false; // the keys moved the thumb; no seek yet
 };
 
 } // namespace namido

@@ -133,10 +133,21 @@ QString TNamido1Form::TimeDisplayText() const {
 
 void TNamido1Form::UpdateTimeDisplay() {
     // The label breaks lines at LF; the text keeps the display's CR LF form.
-    DigiLabel1->setText(TimeDisplayText().remove(QLatin1Char('\r')));
+    const QString text = TimeDisplayText().remove(QLatin1Char('\r'));
+    DigiLabel1->setText(text);
     // A hint showing on the display follows the medium.
     if (QToolTip::isVisible() && DigiLabel1->underMouse())
         ShowDisplayHint(QCursor::pos());
+    // A screen reader reads the display's text as its name and its hint as its
+    // description, and the time on the seek bar.
+    SetAccessibleDescription(DigiLabel1, AppShowHint().remove(QLatin1Char('\r')));
+    SetAccessibleDescription(DSTrackBar1, text.section(QLatin1Char('\n'), 0, 0).trimmed());
+}
+
+// Only a change is announced: the display is refreshed twice a second.
+void TNamido1Form::SetAccessibleDescription(QWidget* control, const QString& description) {
+    if (control->accessibleDescription() != description)
+        control->setAccessibleDescription(description);
 }
 
 } // namespace namido

@@ -1,5 +1,8 @@
 #include "app/TwoColumnMenu.h"
 
+#include "app/TwoColumnMenuAccessible.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -38,20 +41,8 @@ QRect availableAround(const QPoint& globalPos, const QWidget* fallback) {
     return screen->availableGeometry();
 }
 
-QString shortcutTextOf(const QAction* action) {
-    const QVariant shown = action->property(TwoColumnMenu::ShortcutTextProperty);
-    if (shown.isValid())
-        return shown.toString();
-    return action->shortcut().toString(QKeySequence::NativeText);
-}
-
-QString captionOf(const QAction* action) {
-    const QString text = action->text();
-    return text.left(text.indexOf(u'\t'));
-}
-
 int accessKeyOf(const QAction* action) {
-    const QKeySequence mnemonic = QKeySequence::mnemonic(captionOf(action));
+    const QKeySequence mnemonic = QKeySequence::mnemonic(TwoColumnMenu::captionOf(action));
     return mnemonic.isEmpty() ? 0 : int(mnemonic[0].key());
 }
 
@@ -63,7 +54,27 @@ QAction* firstSelectableOf(const QMenu* menu) {
     return nullptr;
 }
 
+// Tells screen readers that the menu opened or closed.
+void notifyAccessibility(TwoColumnMenu* menu, QAccessible::Event type) {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(menu, type);
+    QAccessible::updateAccessibility(&event);
+}
+
 } // namespace
+
+QString TwoColumnMenu::shortcutTextOf(const QAction* action) {
+    const QVariant shown = action->property(ShortcutTextProperty);
+    if (shown.isValid())
+        return shown.toString();
+    return action->shortcut().toString(QKeySequence::NativeText);
+}
+
+QString TwoColumnMenu::captionOf(const QAction* action) {
+    const QString text = action->text();
+    return text.left(text.indexOf(u'\t'));
+}
 
 TwoColumnMenu::TwoColumnMenu(QWidget* parent) : QWidget(parent, Qt::Popup) {
     setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu);
@@ -125,6 +136,7 @@ void TwoColumnMenu::popup(const QPoint& globalPos) {
     setGeometry(QRect(placeInside(availableAround(globalPos, this), globalPos, m_layout.size),
                       m_layout.size));
     show();
+    notifyAccessibility(this, QAccessible::PopupMenuStart);
 }
 
 void TwoColumnMenu::exec(const QPoint& globalPos) {
@@ -419,11 +431,16 @@ QList<QAction*> TwoColumnMenu::entriesWithAccessKey(int key) const {
     return found;
 }
 
+// A screen reader hears each entry the keyboard or the pointer moves to.
 void TwoColumnMenu::setCurrent(QAction* action) {
     if (m_current == action)
         return;
     m_current = action;
     update();
+    if (action && isVisible() && QAccessible::isActive()) {
+        QAccessibleEvent event(AccessibleMenuEntry(this, action), QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 // ---- Mouse --------------------------------------------------------------------------
@@ -593,6 +610,7 @@ void TwoColumnMenu::hideEvent(QHideEvent* event) {
     m_current = nullptr;
     m_pressed = false;
     emit aboutToHide();
+    notifyAccessibility(this, QAccessible::PopupMenuEnd);
     if (m_loop)
         m_loop->exit();
     QWidget::hideEvent(event);

@@ -22,6 +22,8 @@ namespace namido {
 // enabled state come from the action; icons are never shown. An action that has a QMenu
 // opens it as a submenu. The actions are not added to this widget, so their key bindings
 // stay with whoever else holds them and none of them fires while the menu is open.
+//
+// Screen readers see it through TwoColumnMenuAccessible.h.
 class TwoColumnMenu : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,12 @@ public:
     // The bar in front of column `index` (1 and up).
     QRect columnBarGeometry(int index) const;
     QAction* activeAction() const { return m_current; }
+    QList<QAction*> entries() const; // every column, in order
+    // Chooses an entry as Enter does: a submenu entry opens its submenu.
+    void activateEntry(QAction* entry) { activate(entry); }
+    // An entry's caption (with its & access key) and the shortcut text it shows.
+    static QString captionOf(const QAction* action);
+    static QString shortcutTextOf(const QAction* action);
     // The style option an entry is painted with.
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const;
 
@@ -95,7 +103,6 @@ private:
     QAction* actionAt(const QPoint& pos) const;
     QAction* stepInColumn(int column, int from, int step) const;
     QAction* nearestInColumn(int column, int y) const;
-    QList<QAction*> entries() const; // every column, in order
     QList<QAction*> entriesWithAccessKey(int key) const;
     void setCurrent(QAction* action);
 

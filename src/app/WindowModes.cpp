@@ -73,6 +73,9 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
+        // While a DVD menu shows, the video area's arrows and Enter choose its buttons.
+        if (onVideo && DvdMenuKeyDown(static_cast<QKeyEvent*>(event)))
+            return true;
         if (onVideo || watched == DSTrackBar1)
             return FormKeyDown(static_cast<QKeyEvent*>(event));
         break;
@@ -143,6 +146,7 @@ void TNamido1Form::EnterFullScreen() {
     FFullScreenWindow->setGeometry(nearest->geometry());
     FFullScreenWindow->layout()->addWidget(VideoWindow);
     PanelAll1->setParent(VideoWindow);
+    SetTabOrder();
     PlacePanelInVideo();
     FFullScreenWindow->showFullScreen();
     FFullScreenWindow->activateWindow();
@@ -153,6 +157,7 @@ void TNamido1Form::LeaveFullScreen() {
     auto* rows = static_cast<QVBoxLayout*>(layout());
     rows->insertWidget(0, VideoWindow, 1);
     rows->insertWidget(1, PanelAll1);
+    SetTabOrder();
     PanelAll1->setVisible(ActionControl1->isChecked());
     FFullScreenWindow->hide();
 }
@@ -232,6 +237,8 @@ void TNamido1Form::PanelAll1Resize() {
 }
 
 // B, C, H, R, S and V step a knob: up without modifiers, down with Shift alone.
+// A step is one step of a turn, as with the mouse: the knob's change handler
+// applies it at once.
 bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
     TTsumami* knob = nullptr;
     switch (event->key()) {
@@ -260,9 +267,9 @@ bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool buttonHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (!buttonHeld && modifiers == Qt::NoModifier)
-        knob->setPosition(std::min(knob->Position() + 1, 100));
+        knob->turnBy(+1);
     else if (!buttonHeld && modifiers == Qt::ShiftModifier)
-        knob->setPosition(std::max(knob->Position() - 1, 0));
+        knob->turnBy(-1);
     if (knob == TsumamiRate1)
         TsumamiRate1->repaint();
     return true;

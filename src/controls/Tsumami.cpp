@@ -3,25 +3,64 @@
 #include "controls/TsumamiFace.h"
 #include "controls/TsumamiPaint.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace namido {
 namespace {
 
 const QSize kDesignSize(30, 31);
+constexpr int kPageStep = 10;
+
+// Where a key takes a knob at `position`, as the keys of a slider do;
+// nothing for a key that does not turn it.
+std::optional<int> keyTurnTarget(int key, int position) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        return position + 1;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        return position - 1;
+    case Qt::Key_PageUp:
+        return position + kPageStep;
+    case Qt::Key_PageDown:
+        return position - kPageStep;
+    case Qt::Key_Home:
+        return kTsumamiLowest;
+    case Qt::Key_End:
+        return kTsumamiHighest;
+    default:
+        return std::nullopt;
+    }
+}
 
 } // namespace
 
 TTsumami::TTsumami(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::SizeAllCursor);
+    // Reached by Tab; a click starts a turn and leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TTsumami::setPosition(int value) {
+    const bool changed = value != FPosition;
     FPosition = value;
     update();
+    if (changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TTsumami::turnToPosition(int position) {
+    setPosition(std::clamp(position, kTsumamiLowest, kTsumamiHighest));
+    emit OnChange(this);
 }
 
 QSize TTsumami::sizeHint() const {
@@ -31,6 +70,10 @@ QSize TTsumami::sizeHint() const {
 void TTsumami::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintTsumamiFace(painter, tsumamiFace(size(), FPosition), palette());
+    // As the platform's own controls do, the mark shows once the keyboard
+    // has moved the focus.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        paintTsumamiFocusRing(painter, size());
 }
 
 void TTsumami::mousePressEvent(QMouseEvent* event) {
@@ -70,6 +113,18 @@ void TTsumami::mouseReleaseEvent(QMouseEvent* event) {
     // Ends the turn; the release is no click either.
     event->accept();
     endTurn();
+}
+
+void TTsumami::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const std::optional<int> target = keyTurnTarget(event->key(), FPosition);
+    if (!target || held != Qt::NoModifier || FTurning) {
+        QWidget::keyPressEvent(event); // on to the window's own keys
+        return;
+    }
+    event->accept();
+    turnToPosition(*target);
 }
 
 void TTsumami::enterEvent(QEnterEvent* event) {
@@ -113,10 +168,8 @@ void TTsumami::beginTurn(QPoint screenPoint) {
 
 void TTsumami::turnTo(QPoint screenPoint) {
     // Right and up turn up, left and down turn down; the two axes add.
-    const int v =
-        (screenPoint.x() - FPressPoint.x()) + (FPressPoint.y() - screenPoint.y()) + FPressPosition;
-    setPosition(std::clamp(v, kTsumamiLowest, kTsumamiHighest));
-    emit OnChange(this);
+    turnToPosition((screenPoint.x() - FPressPoint.x()) + (FPressPoint.y() - screenPoint.y()) +
+                   FPressPosition);
 }
 
 void TTsumami::endTurn() {

@@ -94,6 +94,10 @@ TsumamiFace tsumamiFace(QSize size, int position) {
     return face;
 }
 
+QRect tsumamiFocusRing(QSize size) {
+    return boxBetween(0, 0, size.width() - 2, size.height() - 2);
+}
+
 QList<QPoint> strokePixels(QPoint from, QPoint to) {
     // Bresenham's walk; it works on distances and step signs only, which is
     // what makes mirrored strokes mirror images.

@@ -60,6 +60,9 @@ struct TsumamiFace {
 // outside 0..100 is drawn as the nearer end.
 TsumamiFace tsumamiFace(QSize size, int position);
 
+// The box of the focus ring: two pixels clear of the body all round.
+QRect tsumamiFocusRing(QSize size);
+
 // Nearest integer, halves to the even neighbour.
 int roundHalfEven(double value);
 

@@ -121,4 +121,16 @@ void paintTsumamiFace(QPainter& painter, const TsumamiFace& face, const QPalette
     painter.restore();
 }
 
+void paintTsumamiFocusRing(QPainter& painter, QSize size) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const bool exactPixels = painter.deviceTransform().m11() == 1.0;
+    if (!exactPixels)
+        painter.translate(0.5, 0.5);
+    painter.setPen(QPen(Qt::black, exactPixels ? 0 : 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(outlineThrough(tsumamiFocusRing(size)));
+    painter.restore();
+}
+
 } // namespace namido

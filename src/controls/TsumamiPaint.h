@@ -15,4 +15,8 @@ namespace namido {
 
 void paintTsumamiFace(QPainter& painter, const TsumamiFace& face, const QPalette& palette);
 
+// The keyboard focus: a dotted black ring round the body, as the classic
+// focus rectangle is dotted.
+void paintTsumamiFocusRing(QPainter& painter, QSize size);
+
 } // namespace namido

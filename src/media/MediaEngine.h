@@ -53,6 +53,10 @@ struct DvdTimecode {
     quint8 frames = 0;
 };
 
+// A key on a DVD menu: move to the button in a direction, or activate the
+// button highlighted.
+enum class DvdMenuCommand { Left, Right, Up, Down, Activate };
+
 // Positions and durations are in 100-ns units, as GStreamer's nanoseconds / 100.
 class MediaEngine : public QObject {
     Q_OBJECT
@@ -168,6 +172,10 @@ public:
     // Of the title playing now; nothing in a menu.
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
+
+    // A menu's buttons by keyboard: sent to the navigator while a menu shows
+    // (no title plays); false, and nothing sent, otherwise.
+    bool dvdMenuCommand(DvdMenuCommand command);
 
     // The elements of the pipeline, recursively, in iteration order; and the
     // same by their factories' long names.

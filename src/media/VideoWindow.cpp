@@ -111,6 +111,20 @@ void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
         paintFrame(painter);
     else
         paintIdle(painter);
+    // As the platform's own controls do, the mark shows once the keyboard
+    // has moved the focus.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        paintFocusMark(painter);
+}
+
+// A dotted frame along the edges, white on black so that it shows on any picture.
+void VideoWindow::paintFocusMark(QPainter& painter) {
+    const QRect edge = rect().adjusted(0, 0, -1, -1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(edge);
+    painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
+    painter.drawRect(edge);
 }
 
 void VideoWindow::paintIdle(QPainter& painter) {

@@ -5,7 +5,8 @@
 // idle picture stretched over the whole area. It emits nothing of its own; the
 // owner watches its mouse and key events with an event filter. Nothing here
 // needs a native window, so the widget may be moved into another top-level
-// window at any time.
+// window at any time. While it has the keyboard focus and the keyboard moved
+// the focus last, a dotted frame along its edges marks it.
 
 #include "media/VideoFrame.h"
 
@@ -50,6 +51,7 @@ protected:
 private:
     void paintIdle(QPainter& painter);
     void paintFrame(QPainter& painter);
+    void paintFocusMark(QPainter& painter);
 
     VideoFrame frame_;
     QImage idle_;

@@ -130,17 +130,31 @@ void HandOffServer::takePeer(int descriptor, bool roomForIdle) {
         return;
     }
     const bool spoke = HasWaitingBytes(descriptor);
-    if (!spoke && !roomForIdle) {
+    m_peers.remove_if([](const QPointer<HandOffConnection>& peer) { return peer.isNull(); });
+    if (!spoke && !roomForIdle && !dropLongestSilentPeer()) {
         qCDebug(lcDesktop) << "idle hand-off peer turned away";
         ::close(descriptor);
         return;
     }
-    m_peers.remove_if([](const QPointer<HandOffConnection>& peer) { return peer.isNull(); });
     auto* connection = new HandOffConnection(descriptor, spoke, m_clientTimeout, this);
     connect(connection, &HandOffConnection::pathReceived, this, &HandOffServer::pathReceived);
     connect(connection, &HandOffConnection::activationRequested, this,
             &HandOffServer::activationRequested);
     m_peers.emplace_back(connection);
+}
+
+bool HandOffServer::dropLongestSilentPeer() {
+    // The peers are in the order they came: the first idle one has been silent
+    // longest. One whose first bytes are just arriving is about to speak.
+    const auto silent = std::find_if(m_peers.begin(), m_peers.end(), [](const auto& peer) {
+        return peer && peer->idle() && !HasWaitingBytes(int(peer->descriptor()));
+    });
+    if (silent == m_peers.end())
+        return false;
+    qCDebug(lcDesktop) << "longest silent hand-off peer dropped for a newcomer";
+    (*silent)->drop();
+    m_peers.erase(silent);
+    return true;
 }
 
 HandOffConnection::HandOffConnection(qintptr descriptor, bool spoke,
@@ -190,6 +204,10 @@ void HandOffConnection::deliver(const handoff::Frame& frame) {
         emit pathReceived(frame.path);
     else
         emit activationRequested(frame.token);
+}
+
+qintptr HandOffConnection::descriptor() const {
+    return m_socket->socketDescriptor();
 }
 
 void HandOffConnection::drop() {

@@ -32,6 +32,7 @@ public:
     void drop();
     // True while the peer has sent nothing at all.
     bool idle() const { return !m_spoke; }
+    qintptr descriptor() const;
 
 signals:
     void pathReceived(const QString& path);
@@ -53,11 +54,13 @@ private:
 // second running copy.
 //
 // Every connection waiting in the backlog is taken and read, and a peer is
-// never dropped before its own time limit runs out. What is bounded is the
-// number of idle peers, those that have sent nothing yet: while kMaxIdlePeers
-// of them are held, or the process has no descriptor left but a spare one, a
-// newcomer that has sent nothing is turned away at once. A second copy writes
-// its message right after connecting, and tries again when turned away.
+// never dropped before its own time limit runs out once it has spoken. What is
+// bounded is the number of idle peers, those that have sent nothing yet: while
+// kMaxIdlePeers of them are held, or the process has no descriptor left but a
+// spare one, a newcomer that has sent nothing takes the place of the peer
+// silent longest. Held silent peers thus never lock out the next copy, which
+// may be slower to write than the running copy is to accept it. A second copy
+// writes its message right after connecting, and tries again when hung up on.
 class HandOffServer : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +88,9 @@ signals:
 private:
     void acceptPending();
     void takePeer(int descriptor, bool roomForIdle);
+    // Makes room for a newcomer by hanging up on the idle peer that has been
+    // silent longest; false when no peer is idle.
+    bool dropLongestSilentPeer();
     // Holds a descriptor in reserve, given up to look at a newcomer when the
     // process has run out of them.
     void keepSpareDescriptor();

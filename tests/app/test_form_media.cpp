@@ -202,7 +202,7 @@ TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 6; }, kBound));
     form->ActionPlay1->trigger();
     ASSERT_TRUE(WaitForState(GraphState::Paused));
-    form->DSTrackBar1->setValue(3); // the thumb moved by the keyboard seeks nothing yet
+    form->DSTrackBar1->setValue(3); // the thumb moved from code seeks nothing yet
     QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
                       form->DSTrackBar1->rect().center()); // release on the thumb
     const qint64 half = form->FilterGraph1->stopPosition() * 3 / 6;

@@ -143,6 +143,9 @@ TEST_F(ModesTest, AMaximiseRequestEntersFullScreenInstead) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// A knob key is one step of a turn, as with the mouse: the knob's change
+// handler runs, also at the end of the range (what the engine then takes is
+// tested with the other keyboard turns).
 TEST_F(ModesTest, KnobKeys) {
     const struct {
         int key;
@@ -150,19 +153,20 @@ TEST_F(ModesTest, KnobKeys) {
         TTsumami* knob;
         int from;
         int to;
+        int turns;
     } cases[] = {
-        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 100, 100},
-        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 40, 41},
-        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 0, 0},
-        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 40, 39},
-        {Qt::Key_V, Qt::ControlModifier, form->TsumamiVol1, 40, 40},
-        {Qt::Key_V, Qt::AltModifier, form->TsumamiVol1, 40, 40},
-        {Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier, form->TsumamiVol1, 40, 40},
-        {Qt::Key_B, Qt::NoModifier, form->TsumamiBright1, 27, 28},
-        {Qt::Key_C, Qt::ShiftModifier, form->TsumamiContrast1, 50, 49},
-        {Qt::Key_H, Qt::NoModifier, form->TsumamiHue1, 99, 100},
-        {Qt::Key_R, Qt::NoModifier, form->TsumamiRate1, 50, 51},
-        {Qt::Key_S, Qt::ShiftModifier, form->TsumamiSaturation1, 1, 0},
+        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 100, 100, 1},
+        {Qt::Key_V, Qt::NoModifier, form->TsumamiVol1, 40, 41, 1},
+        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 0, 0, 1},
+        {Qt::Key_V, Qt::ShiftModifier, form->TsumamiVol1, 40, 39, 1},
+        {Qt::Key_V, Qt::ControlModifier, form->TsumamiVol1, 40, 40, 0},
+        {Qt::Key_V, Qt::AltModifier, form->TsumamiVol1, 40, 40, 0},
+        {Qt::Key_V, Qt::ShiftModifier | Qt::ControlModifier, form->TsumamiVol1, 40, 40, 0},
+        {Qt::Key_B, Qt::NoModifier, form->TsumamiBright1, 27, 28, 1},
+        {Qt::Key_C, Qt::ShiftModifier, form->TsumamiContrast1, 50, 49, 1},
+        {Qt::Key_H, Qt::NoModifier, form->TsumamiHue1, 99, 100, 1},
+        {Qt::Key_R, Qt::NoModifier, form->TsumamiRate1, 50, 51, 1},
+        {Qt::Key_S, Qt::ShiftModifier, form->TsumamiSaturation1, 1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
@@ -170,7 +174,7 @@ TEST_F(ModesTest, KnobKeys) {
         QSignalSpy changes(c.knob, &TTsumami::OnChange);
         QTest::keyClick(form->VideoWindow, Qt::Key(c.key), c.modifiers);
         EXPECT_EQ(c.knob->Position(), c.to);
-        EXPECT_EQ(changes.count(), 0); // the engine takes it when it is next applied
+        EXPECT_EQ(changes.count(), c.turns);
     }
 }
 

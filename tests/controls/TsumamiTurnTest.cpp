@@ -1,14 +1,18 @@
-// Turning the knob with the mouse, in a shown window on the offscreen platform.
+// Turning the knob with the mouse and with the keyboard, in a shown window on
+// the offscreen platform.
 #include "controls/Tsumami.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace namido {
 namespace {
@@ -261,6 +265,65 @@ TEST(TsumamiTurn, EmptyMenuKeepsTheRightClickFromThePanel) {
     QContextMenuEvent second(QContextMenuEvent::Mouse, QPoint(15, 16), w.centre());
     QApplication::sendEvent(w.knob, &second);
     EXPECT_EQ(w.panel.contextMenus, 1);
+}
+
+// ---- Turning with the keyboard ------------------------------------------------------
+
+// The keys of a slider; each key is one step of a turn, reported as a mouse move is.
+TEST(TsumamiKeys, ArrowsPagesHomeAndEndTurnTheFocusedKnob) {
+    const struct {
+        Qt::Key key;
+        int from;
+        int to;
+    } cases[] = {
+        {Qt::Key_Up, 50, 51},     {Qt::Key_Right, 50, 51},   {Qt::Key_Down, 50, 49},
+        {Qt::Key_Left, 50, 49},   {Qt::Key_PageUp, 50, 60},  {Qt::Key_PageDown, 50, 40},
+        {Qt::Key_Home, 50, 0},    {Qt::Key_End, 50, 100},    {Qt::Key_Up, 100, 100},
+        {Qt::Key_PageDown, 4, 0}, {Qt::Key_PageUp, 95, 100}, {Qt::Key_Down, 150, 100},
+    };
+    KnobInWindow w;
+    w.knob->setFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " from " +
+                     std::to_string(c.from));
+        w.knob->setPosition(c.from);
+        w.changes.clear();
+        QTest::keyClick(w.knob, c.key);
+        EXPECT_EQ(w.knob->Position(), c.to);
+        EXPECT_EQ(w.changes, std::vector<int>{c.to});
+    }
+}
+
+// Other keys, and the keys with Ctrl, Alt or Shift held, are the window's.
+TEST(TsumamiKeys, OtherKeysGoOnToThePanel) {
+    KnobInWindow w;
+    w.knob->setFocus();
+    w.knob->setPosition(50);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_V, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Up, Qt::KeyboardModifiers(Qt::ControlModifier)},
+          std::pair{Qt::Key_Up, Qt::KeyboardModifiers(Qt::AltModifier)},
+          std::pair{Qt::Key_Up, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(w.knob, &event);
+        EXPECT_FALSE(event.isAccepted()) << QKeySequence(key | modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(w.knob->Position(), 50);
+    EXPECT_TRUE(w.changes.empty());
+}
+
+// Tab reaches the knob; a click turns it and leaves the focus where it was.
+TEST(TsumamiKeys, TheFocusComesByTabNotByAClick) {
+    KnobInWindow w;
+    auto* before = new QWidget(&w.panel);
+    before->setFocusPolicy(Qt::StrongFocus);
+    before->show();
+    before->setFocus();
+    w.press(w.centre());
+    w.release(w.centre());
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.knob);
 }
 
 } // namespace

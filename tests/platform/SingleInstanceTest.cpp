@@ -301,13 +301,18 @@ TEST_F(SingleInstanceTest, AFloodOfIdlePeersNeitherStopsTheListeningNorHoldsMore
         EXPECT_TRUE(QFileInfo::exists(m_primary->socketPath()));
 
         // A hand-off gets through, and so does the next start: one running copy.
+        // So does a copy that writes only a while after connecting: the silent
+        // peers held never lock out a slow newcomer.
         const QString first = makeFile(QStringLiteral("after-flood.mp4"));
         expectPeerSucceeded(RunPeer({QStringLiteral("direct-handoff"), first}));
         const QString second = makeFile(QStringLiteral("next-start.mp4"));
         expectPeerSucceeded(RunPeer({QStringLiteral("handoff"), second}));
+        const QString third = makeFile(QStringLiteral("slow-copy.mp4"));
+        expectPeerSucceeded(RunPeer({QStringLiteral("late-handoff"), third}));
         EXPECT_EQ(m_events,
                   QStringList({QStringLiteral("path:") + first, QStringLiteral("front:"),
-                               QStringLiteral("path:") + second, QStringLiteral("front:")}));
+                               QStringLiteral("path:") + second, QStringLiteral("front:"),
+                               QStringLiteral("path:") + third, QStringLiteral("front:")}));
         flood.kill();
         flood.waitForFinished();
     }

@@ -3,6 +3,10 @@
 //   handoff <files...>         start as a copy would: become the running copy
 //                              (exit 3) or hand the files over (exit 0, 1 failed)
 //   direct-handoff <files...>  hand over without the start lock (exit 0, 1 failed)
+//   late-handoff <file>        connect, stay silent for half a second, then send
+//                              the file and ask to come to the front, once, as a
+//                              copy slowed down by a busy machine would (exit 0,
+//                              1 failed)
 //   handoff-at <go-file> <files...>
 //                              print "ready", wait until the test lets go of its
 //                              lock on go-file, then as handoff: many copies
@@ -114,6 +118,21 @@ int HandOff(const QStringList& files, bool withStartLock) {
                                                                                               : 1;
 }
 
+int LateHandOff(const QString& file) {
+    SingleInstance instance;
+    QLocalSocket socket;
+    socket.connectToServer(instance.socketPath());
+    if (!socket.waitForConnected(10000))
+        return 1;
+    QThread::msleep(500);
+    socket.write(handoff::EncodePath(file) + handoff::EncodeActivate({}));
+    const QDeadlineTimer deadline(10000);
+    while (socket.bytesAvailable() < 2 && socket.state() == QLocalSocket::ConnectedState &&
+           !deadline.hasExpired())
+        socket.waitForReadyRead(int(deadline.remainingTime()));
+    return socket.read(2) == QByteArray(2, handoff::kAck) ? 0 : 1;
+}
+
 int HandOffAt(const QString& goFile, const QStringList& files) {
     const int gate = ::open(QFile::encodeName(goFile).constData(), O_RDONLY | O_CLOEXEC);
     Say("ready");
@@ -185,6 +204,8 @@ int main(int argc, char** argv) {
     const QString mode = arguments.isEmpty() ? QString() : arguments.takeFirst();
     if (mode == u"handoff" || mode == u"direct-handoff")
         return HandOff(arguments, mode == u"handoff");
+    if (mode == u"late-handoff" && arguments.size() == 1)
+        return LateHandOff(arguments.first());
     if (mode == u"handoff-at" && !arguments.isEmpty())
         return HandOffAt(arguments.first(), arguments.mid(1));
     if (mode == u"compete" && arguments.size() == 1)
