@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -45,6 +46,8 @@ using namido::media::VideoWindow;
 // The designed size of the video area.
 constexpr int kAreaWidth = 580;
 constexpr int kAreaHeight = 391;
+// The program with a text subtitle file beside the clip.
+const char* const kWithSubtitles = "namido3 + subtitles";
 // The program does not end at the end of a clip: it is ended this long after
 // the clip's length has passed from its first picture.
 constexpr double kProgramTail = 1.0;
@@ -79,8 +82,13 @@ int playOnce(int argc, char** argv, const QString& clip) {
     });
     QTimer::singleShot(0, &app, [&] {
         try {
+            QElapsedTimer render;
+            render.start();
             engine.setActive(true);
             engine.renderFile(clip);
+            // The time to the first picture in the engine alone.
+            std::printf("render %lld ms\n", static_cast<long long>(render.elapsed()));
+            std::fflush(stdout);
             engine.run();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
@@ -181,10 +189,50 @@ Contender programContender(const std::string& name, const std::string& program,
             }};
 }
 
+// A cue of two lines every 2 s, 1.5 s long, over the whole clip.
+QByteArray subtitleCues(double seconds) {
+    const auto time = [](int ms) {
+        char text[16];
+        std::snprintf(text, sizeof text, "00:%02d:%02d,%03d", ms / 60000, ms / 1000 % 60,
+                      ms % 1000);
+        return QByteArray(text);
+    };
+    QByteArray cues;
+    for (int i = 0; i * 2 < seconds; ++i)
+        cues += QByteArray::number(i + 1) + "\n" + time(i * 2000) + " --> " +
+                time(i * 2000 + 1500) + "\nThe subtitle of the bench, cue " +
+                QByteArray::number(i + 1) + "\n字幕のテスト、二行目\n\n";
+    return cues;
+}
+
+// The clip under another name in a folder of its own, with a SubRip file of
+// that name beside it: the program shows it without being asked.
+std::string withSubtitleFile(const Clip& clip, const QString& folder) {
+    const QFileInfo original(QString::fromStdString(clip.path));
+    const QString base = QStringLiteral("subtitled-") + original.completeBaseName();
+    const QString medium = QDir(folder).filePath(base + QLatin1Char('.') + original.suffix());
+    if (!QFileInfo::exists(medium)) {
+        QFile::link(original.absoluteFilePath(), medium);
+        QFile cues(QDir(folder).filePath(base + QStringLiteral(".srt")));
+        if (cues.open(QIODevice::WriteOnly))
+            cues.write(subtitleCues(clip.seconds));
+    }
+    return medium.toStdString();
+}
+
 std::vector<Contender> contenders(const std::string& self, const std::string& program,
-                                  const std::string& before, const std::string& dataHome) {
+                                  const std::string& before, const std::string& dataHome,
+                                  const QString& folder) {
     std::vector<Contender> list;
     list.push_back(programContender("namido3", program, dataHome));
+    // The same with a text subtitle file beside the clip.
+    Contender subtitled = programContender(kWithSubtitles, program, dataHome);
+    subtitled.spec = [spec = subtitled.spec, folder](const Clip& clip) {
+        Clip renamed = clip;
+        renamed.path = withSubtitleFile(clip, folder);
+        return spec(renamed);
+    };
+    list.push_back(std::move(subtitled));
     // Another build of the program (the one before a change), in the same
     // interleaved runs.
     if (!before.empty())
@@ -288,6 +336,7 @@ void printRun(int run, const Contender& c, const ChildResult& r) {
 struct Verdict {
     std::string clip;
     std::optional<double> cpu;          // / the cheapest peer
+    std::optional<double> subtitleCpu;  // with a text subtitle / without
     std::optional<double> firstPicture; // / the fastest peer
     std::optional<double> rss;          // / mpv
     long long dropped = -1;
@@ -345,6 +394,8 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
             verdict.rss = ratio(ours.rss, figures[i].rss);
         if (list[i].reportsFrames && !results[i].empty())
             verdict.dropped = bench::valueAfter(results[i].front().output, "dropped");
+        if (list[i].name == kWithSubtitles)
+            verdict.subtitleCpu = ratio(figures[i].cpu, ours.cpu);
     }
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].name != "namido3 before")
@@ -360,18 +411,23 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
                 fastestName.c_str(), figure(verdict.firstPicture, "%.2f").c_str());
     std::printf("namido3 peak RSS / mpv                     : %s (goal <= 1.00)\n",
                 figure(verdict.rss, "%.2f").c_str());
+    std::printf("namido3 CPU with a text subtitle / without  : %s (goal <= 1.05)\n",
+                figure(verdict.subtitleCpu, "%.2f").c_str());
     std::fflush(stdout);
     return verdict;
 }
 
 void printSummary(const std::vector<Verdict>& verdicts) {
     std::printf("\nnamido3 against the best peer of each run (goals: CPU <= 0.90, first picture "
-                "<= 1.00, peak RSS / mpv <= 1.00, no frame dropped)\n\n");
-    std::printf("%-24s %6s %14s %9s %8s\n", "clip", "CPU", "first picture", "peak RSS", "dropped");
+                "<= 1.00, peak RSS / mpv <= 1.00, no frame dropped), and its CPU with a text "
+                "subtitle against without (goal <= 1.05)\n\n");
+    std::printf("%-24s %6s %14s %9s %8s %10s\n", "clip", "CPU", "first picture", "peak RSS",
+                "dropped", "subtitles");
     for (const Verdict& v : verdicts)
-        std::printf("%-24s %6s %14s %9s %8lld\n", v.clip.c_str(), figure(v.cpu, "%.2f").c_str(),
-                    figure(v.firstPicture, "%.2f").c_str(), figure(v.rss, "%.2f").c_str(),
-                    v.dropped);
+        std::printf("%-24s %6s %14s %9s %8lld %10s\n", v.clip.c_str(),
+                    figure(v.cpu, "%.2f").c_str(), figure(v.firstPicture, "%.2f").c_str(),
+                    figure(v.rss, "%.2f").c_str(), v.dropped,
+                    figure(v.subtitleCpu, "%.2f").c_str());
 }
 
 std::string absolute(const std::string& path) {
@@ -409,8 +465,9 @@ int compare(int argc, char** argv, const Options& options) {
     if (program.empty() || (!options.before.empty() && before.empty()))
         return 2;
     // Its list of recent files too.
-    std::vector<Contender> list = contenders(absolute(argv[0]), program, before,
-                                             folder.filePath(QStringLiteral("data")).toStdString());
+    std::vector<Contender> list =
+        contenders(absolute(argv[0]), program, before,
+                   folder.filePath(QStringLiteral("data")).toStdString(), folder.path());
     if (!options.only.empty())
         std::erase_if(list, [&](const Contender& c) {
             return c.name != "namido3" && std::find(options.only.begin(), options.only.end(),

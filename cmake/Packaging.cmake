@@ -19,7 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Control files with the modes dpkg-deb gives them (0644, scripts 0755).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # playbin, the converters and the video balance (base, good), the decoders of
-# common formats (libav, bad), the DVD source (bad) and the SVG icon engine.
+# common formats (libav, bad), the DVD source (bad), the subtitle renderers
+# (base: text; bad: SSA/ASS through libass, subpictures) and the SVG icon engine.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, libqt6svg6")
 # Wayland desktops, Qt's own dialogs in Japanese, more decoders, desktop sound.

@@ -171,7 +171,11 @@ private:
 
     // OpenMedia.cpp
     void OpenTimer1Timer();
-    void OpenMedia(const QString& path);
+    // subtitle: a subtitle file that came with the medium; empty for the one
+    // beside it, if any.
+    void OpenMedia(const QString& path, const QString& subtitle = QString());
+    // A subtitle file that came alone: shown with the file that plays.
+    void LoadSubtitleFile(const QString& path);
     void PrerollFirstPendingFile();
     void CloseMedia();
     void BeginOpening(); // FInOpenMedia set until EndOpening

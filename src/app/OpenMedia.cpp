@@ -5,6 +5,7 @@
 #include "app/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "media/MediaEngine.h"
+#include "media/SubtitleFiles.h"
 #include "media/VideoWindow.h"
 #include "platform/DetachedProcess.h"
 #include "platform/FrameMemory.h"
@@ -30,6 +31,15 @@ namespace namido {
 namespace {
 
 constexpr int kIdleTile = 100;
+
+// A subtitle file is never a medium of its own: the paths split into media
+// and subtitle files, each in its order.
+std::pair<QStringList, QStringList> SplitSubtitleFiles(const QStringList& paths) {
+    std::pair<QStringList, QStringList> split;
+    for (const QString& path : paths)
+        (media::isSubtitleFile(path) ? split.second : split.first).append(path);
+    return split;
+}
 
 // Upper case for ASCII letters only: no other letter may turn into "I", "F" or "O".
 QString AsciiUpper(QString text) {
@@ -59,15 +69,23 @@ void TNamido1Form::OpenTimer1Timer() {
     if (FInOpenMedia)
         return;
     if (!FPendingFiles.isEmpty()) {
-        const QStringList batch = std::exchange(FPendingFiles, {});
-        // The rest of the batch goes on to new copies even when the first
-        // file fails to open.
-        const auto launchRest = qScopeGuard([&] {
-            for (qsizetype i = 1; i < batch.size(); ++i)
-                LaunchInstance(batch[i]);
-        });
-        if (FileExistsW(batch.first()))
-            OpenMedia(batch.first());
+        // Subtitle files go with the first medium of the batch, or, alone,
+        // to the one that plays.
+        const auto [batch, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
+        const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
+        if (batch.isEmpty()) {
+            if (FileExistsW(subtitle))
+                LoadSubtitleFile(subtitle);
+        } else {
+            // The rest of the batch goes on to new copies even when the first
+            // file fails to open.
+            const auto launchRest = qScopeGuard([&] {
+                for (qsizetype i = 1; i < batch.size(); ++i)
+                    LaunchInstance(batch[i]);
+            });
+            if (FileExistsW(batch.first()))
+                OpenMedia(batch.first(), FileExistsW(subtitle) ? subtitle : QString());
+        }
     }
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
@@ -75,7 +93,7 @@ void TNamido1Form::OpenTimer1Timer() {
     }
 }
 
-void TNamido1Form::OpenMedia(const QString& path) {
+void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     if (FilterGraph1->isActive())
         CloseMedia();
     ApplyPriority();
@@ -89,7 +107,7 @@ void TNamido1Form::OpenMedia(const QString& path) {
     BeginOpening();
     FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
     const auto finish = qScopeGuard([this] { EndOpening(); });
-    FilterGraph1->renderFile(FCurrentFile);
+    FilterGraph1->renderFile(FCurrentFile, subtitle);
     ResetRenderedGraph();
     DSTrackBar1->setEnabled(true);
     AddToHistory(FCurrentFile);
@@ -104,14 +122,24 @@ void TNamido1Form::OpenMedia(const QString& path) {
     ActionPlay1->trigger();
 }
 
+void TNamido1Form::LoadSubtitleFile(const QString& path) {
+    if (!FilterGraph1->isActive() || FilterGraph1->mode() != media::GraphMode::Normal ||
+        FCurrentFile.isEmpty())
+        return;
+    FilterGraph1->loadSubtitleFile(path);
+    CollectCodecInfo();
+}
+
 // The queue's first file prerolls while the window is being built and shown.
 // The queue still opens it as ever, in its order and by its rules
 // (OpenTimer1Timer, OpenMedia); the engine's render then waits for this
 // preroll instead of starting one.
 void TNamido1Form::PrerollFirstPendingFile() {
-    if (FPendingFiles.isEmpty())
+    // A subtitle file queued with it goes with the medium when it opens.
+    const auto [media, subtitles] = SplitSubtitleFiles(FPendingFiles);
+    if (media.isEmpty() || !subtitles.isEmpty())
         return;
-    const QString& path = FPendingFiles.first();
+    const QString& path = media.first();
     if (AsciiUpper(ExtractFileExtW(path)) == QLatin1String(".IFO"))
         return;
     FilterGraph1->prepareFile(ExpandFileNameW(path), ActionSM1->isChecked());
@@ -199,12 +227,16 @@ void TNamido1Form::dropEvent(QDropEvent* event) {
 }
 
 void TNamido1Form::WMDropFiles(const QStringList& paths) {
-    if (paths.isEmpty())
-        return;
-    QueueFile(paths.first());
-    for (qsizetype i = 1; i < paths.size(); ++i) {
-        if (FileExistsW(paths[i]))
-            LaunchInstance(paths[i]);
+    // Subtitle files are queued: with the first medium of the drop, or alone
+    // for the medium that plays.
+    const auto [media, subtitles] = SplitSubtitleFiles(paths);
+    if (!media.isEmpty())
+        QueueFile(media.first());
+    for (const QString& subtitle : subtitles)
+        QueueFile(subtitle);
+    for (qsizetype i = 1; i < media.size(); ++i) {
+        if (FileExistsW(media[i]))
+            LaunchInstance(media[i]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Namido1Form.h"
 #include "media/BackgroundInspection.h"
+#include "media/MediaDetector.h"
 #include "media/MediaEngine.h"
 #include "tools/DSDecUnit.h"
 #include "tools/MediaTypeDescription.h"
@@ -59,11 +60,15 @@ void TNamido1Form::CollectCodecInfo() {
     const quint64 inspection = ++FInspection;
     if (!FilterGraph1->isActive() || FCurrentFile.isEmpty())
         return;
+    // A subtitle file shown with the medium is one of its streams to the user.
+    const bool withSubtitleFile = !FilterGraph1->subtitleFile().isEmpty();
     const QPointer<TNamido1Form> form(this);
     media::inspectStreamsInBackground(
-        FCurrentFile, [form, inspection](const QList<media::MediaTypeRecord>& streams) {
+        FCurrentFile, [form, inspection, withSubtitleFile](QList<media::MediaTypeRecord> streams) {
             if (!form || form->FInspection != inspection)
                 return;
+            if (withSubtitleFile)
+                streams += media::mediaTypeFromCaps(QStringLiteral("text/x-raw"));
             QStringList lines;
             for (const media::MediaTypeRecord& stream : streams)
                 lines.append(MediaTypeDescription(stream));

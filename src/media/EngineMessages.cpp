@@ -69,7 +69,8 @@ void MediaEngine::Private::onError(GstMessage* message) {
 // nothing comes after it. A waiting render that sees neither its preroll nor
 // an error on the bus within a grace period fails with the dropped error.
 void MediaEngine::Private::onCaughtError(GstMessage* message) {
-    if (!waiter || caughtError)
+    // playbin turns a subtitle file's errors into warnings and plays on.
+    if (!waiter || caughtError || comesFromSubtitleFile(message))
         return;
     caughtError = failureOf(message);
     caughtErrorGrace.start();

@@ -17,6 +17,7 @@ void MediaEngine::prepareFile(const QString& path, bool withFrameGrabber) {
     d->collecting = true;
     d->createGraph(withFrameGrabber);
     g_object_set(d->playbin(), "uri", uri.constData(), nullptr);
+    d->useSubtitleFile(path, QString()); // the one beside it; renderFile checks
     if (d->graph.frames)
         d->graph.frames->followWindowSize();
     // A refusal posts its error, which is kept back with the rest.

@@ -50,6 +50,10 @@ void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
 // GST_DEBUG_DUMP_DOT_DIR names a folder for it (GStreamer reads it at start).
 void dumpGraph(GstElement* pipeline, const char* occasion);
 
+// Chooses the subtitle stream playbin shows as its text streams come
+// (EngineSubtitles.cpp).
+void watchSubtitleStreams(GstElement* playbin);
+
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
 
@@ -83,6 +87,9 @@ struct MediaEngine::Private {
     std::optional<qint64> lastPosition;
     TagListPtr tags;
     QSize videoSize;
+    QString renderedPath;                   // the file rendered, as given
+    QString subtitlePath;                   // the subtitle file shown with it, if any
+    QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
     bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
 
@@ -131,6 +138,12 @@ struct MediaEngine::Private {
     bool isActive() const { return graph.playbin != nullptr; }
 
     void createGraph(bool withFrameGrabber);
+    // Subtitles (EngineSubtitles.cpp): the subtitle file for a render (the
+    // given one, else the one beside the medium), and whether an error comes
+    // from it.
+    QString subtitleFor(const QString& mediaPath, const QString& given) const;
+    void useSubtitleFile(const QString& mediaPath, const QString& given);
+    bool comesFromSubtitleFile(GstMessage* message) const;
     // Bus messages and notices of the graph, or kept back while collecting.
     void route(GstMessage* message, bool caughtOnly);
     // Delivers what was kept back, in order, to the waiting render.

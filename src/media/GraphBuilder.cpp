@@ -189,8 +189,8 @@ ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, Elem
 // For files, playbin's own converters stay out (native-video): the output bin
 // converts and scales in the cheap order. Its videobalance is the colour
 // balance that playbin's GstColorBalance drives. Without its converters
-// playsink has no overlay for subtitles and would link a subtitle stream to a
-// pad it never made, so none is taken (text off).
+// playsink has no overlay for subtitles: the subtitle relay is its text sink
+// and puts the renderers into the output path (SubtitleOutput.h).
 // A DVD's subpictures, its menu buttons' highlights among them, are drawn by
 // playsink's subtitle overlay, which it only builds with its own converters:
 // in DVD mode playbin keeps them (the DVD picture is small).
@@ -198,7 +198,6 @@ void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
     if (withSubpictures)
         return;
     setPlayFlag(playbin, "native-video", true);
-    setPlayFlag(playbin, "text", false);
 }
 
 } // namespace
@@ -236,6 +235,11 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     // between two of them on every frame (Colorimetry.h).
     const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
+    if (!withSubpictures) {
+        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
+    }
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));

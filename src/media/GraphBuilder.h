@@ -11,11 +11,15 @@
 // - colour balance: a videobalance in the video output bin, after the scaler,
 //   reached through playbin's GstColorBalance (playsink finds it in the sink
 //   and adds none of its own);
-// - in snap mode, the frame grabber in front of the scaler, in the video sink.
+// - in snap mode, the frame grabber in front of the scaler, in the video sink;
+// - for files (playsink draws a DVD's own subpictures), a relay as
+//   the text sink, which puts the subtitle renderers into the video path when
+//   a subtitle stream comes (SubtitleOutput.h).
 
 #include "media/FrameGrabber.h"
 #include "media/FrameSink.h"
 #include "media/GstPtr.h"
+#include "media/SubtitleOutput.h"
 
 #include <QSize>
 
@@ -30,13 +34,14 @@ class VideoWindow;
 
 struct Graph {
     ElementPtr playbin;
-    std::unique_ptr<FrameSink> frames;     // null without a window
-    std::unique_ptr<FrameGrabber> grabber; // null unless in snap mode
+    std::unique_ptr<FrameSink> frames;         // null without a window
+    std::unique_ptr<FrameGrabber> grabber;     // null unless in snap mode
+    std::unique_ptr<SubtitleOutput> subtitles; // null for a DVD
 };
 
 // `withSubpictures`: a DVD's subpictures (menu highlights, subtitles) are
-// drawn; files get no subtitles. Throws EngineError when an element GStreamer
-// needs is not installed.
+// drawn by playsink; files get the subtitle relay and renderers instead.
+// Throws EngineError when an element GStreamer needs is not installed.
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures);
 
 // A new element; throws EngineError when its plugin is not installed.

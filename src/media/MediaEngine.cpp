@@ -125,6 +125,8 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
     });
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
+    if (graph.subtitles)
+        watchSubtitleStreams(playbin());
     applyVolume();
     if (mode == GraphMode::Dvd)
         prepareDvdSource();
@@ -138,6 +140,7 @@ void MediaEngine::Private::releaseGraph() {
     bridge.reset();
     graph.frames.reset();
     graph.grabber.reset();
+    graph.subtitles.reset();
     graph.playbin.reset();
 }
 
@@ -147,7 +150,9 @@ void MediaEngine::Private::emptyGraph() {
     rateChange.stop();
     gst_element_set_state(playbin(), GST_STATE_NULL);
     bridge->startNewGeneration();
-    g_object_set(playbin(), "uri", nullptr, nullptr);
+    g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
+    if (graph.subtitles)
+        graph.subtitles->reset();
     if (graph.frames) {
         graph.frames->holdFrames(false);
         graph.frames->discardPending();
@@ -165,6 +170,9 @@ void MediaEngine::Private::emptyGraph() {
     lastPosition.reset();
     tags.reset();
     videoSize = QSize();
+    renderedPath.clear();
+    subtitlePath.clear();
+    subtitleUri.clear();
     caughtError.reset();
     caughtErrorGrace.stop();
     forgetSoftwareDecoders();
@@ -184,24 +192,28 @@ void MediaEngine::Private::interruptWaiter() {
     waiter = nullptr;
 }
 
-void MediaEngine::renderFile(const QString& path) {
+void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     const QByteArray uri = fileUri(path);
-    // The file prerolled early: its graph is the one to wait for. The window
-    // may have taken its size since: the paused picture then follows it.
-    if (d->takeEarlyPreroll(uri)) {
+    // The file prerolled early (with the subtitle file it has now): its graph
+    // is the one to wait for. The window may have taken its size since: the
+    // paused picture then follows it.
+    if (d->subtitleFor(path, subtitleFile) == d->subtitlePath && d->takeEarlyPreroll(uri)) {
         const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
         d->awaitRender();
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
+        d->renderedPath = path;
         return;
     }
     d->emptyGraph();
     if (uri.isEmpty())
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
+    d->useSubtitleFile(path, subtitleFile);
     d->render(uri.constData());
+    d->renderedPath = path;
 }
 
 QByteArray fileUri(const QString& path) {

@@ -80,7 +80,18 @@ public:
     // frame shown). Repaints go on meanwhile (no user input is taken); a file that
     // cannot preroll within a bounded time fails like any other. Afterwards the
     // stored volume and rate and the colour values are applied to it.
-    void renderFile(const QString& path);
+    // Subtitles are shown without being asked for: a subtitle file (the one
+    // given, else the one beside the medium, see SubtitleFiles.h) before the
+    // file's own subtitle streams, of which the one the container marks as
+    // default, else the first. A subtitle file that cannot be read is ignored.
+    void renderFile(const QString& path, const QString& subtitleFile = QString());
+    // The subtitle file shown with the rendered file; empty when none.
+    QString subtitleFile() const;
+    // Shows a subtitle file with the rendered file from now on: the file is
+    // rendered again with it and goes on from where it stood, in the state it
+    // was in. Does nothing without a rendered file and in DVD mode; a failure
+    // throws EngineError as renderFile does.
+    void loadSubtitleFile(const QString& path);
 
     // Starts the preroll of a file while the engine is still inactive (the
     // program's window is being made meanwhile), in a graph with or without

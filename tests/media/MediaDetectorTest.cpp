@@ -178,6 +178,8 @@ TEST_P(StreamsOfEachFixture, DescribesEachStreamInOrder) {
 const QString kH264 = QStringLiteral("Video:UnKnown : H264 320X240, 24 bits");
 const QString kCompressedStereo = QStringLiteral("Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 const QString kPcmStereo = QStringLiteral("Audio:PCM:PCM, 44100 Hz, 16 Bits, 2 Ch");
+const QString kCompressedMono = QStringLiteral("Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 1 Ch");
+const QString kText = QStringLiteral("Text:UnKnown :Unknown");
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, StreamsOfEachFixture,
@@ -194,7 +196,14 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"tone.mp3", {"Audio:UnKnown :MPEGLAYER3, 44100 Hz, 0 Bits, 2 Ch"}},
                       FileCase{"tagged.ogg", {kCompressedStereo}}, FileCase{"short.mp4", {kH264}},
                       FileCase{"日本語の動画.mp4", {kH264, kCompressedStereo}},
-                      FileCase{"random.avi", {}}),
+                      FileCase{"random.avi", {}},
+                      // Subtitle tracks.
+                      FileCase{"subtitles/srt.mkv", {kH264, kCompressedMono, kText}},
+                      FileCase{"subtitles/ass.mkv", {kH264, kCompressedMono, kText}},
+                      FileCase{"subtitles/two-tracks.mkv", {kH264, kCompressedMono, kText, kText}},
+                      FileCase{"subtitles/vobsub.mkv",
+                               {"Video:MPEG2_VIDEO: MPG2 720X480, 24 bits",
+                                "Audio:MPEG1AudioPayload:MPEG, 44100 Hz, 0 Bits, 1 Ch", kText}}),
     [](const ::testing::TestParamInfo<FileCase>& info) {
         return "file" + std::to_string(info.index);
     });

@@ -1,0 +1,87 @@
+// Subtitle files given to the window: never opened as media of their own, they
+// go with the medium they come with, or to the one that plays; the stream
+// lines of the tooltip count them.
+
+#include "FormFixture.h"
+
+#include "fixtures.h"
+#include "media/MediaEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace namido;
+using media::GraphState;
+using test::fixture;
+
+namespace {
+
+const QString kTextLine = QStringLiteral("Text:UnKnown :Unknown");
+
+class FormSubtitleTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        ASSERT_TRUE(media.isValid());
+        movie = QDir(media.path()).filePath(QStringLiteral("movie.mkv"));
+        ASSERT_TRUE(QFile::link(fixture(QStringLiteral("subtitles/plain.mkv")), movie));
+        subtitle = QDir(media.path()).filePath(QStringLiteral("other name.srt"));
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("subtitles/cues.srt")), subtitle));
+    }
+    // The stream lines come from an inspection in the background.
+    bool StreamLinesEndWith(const QString& end) {
+        return QTest::qWaitFor([&] { return access->mediaTypeInfo().endsWith(end); }, kBound);
+    }
+
+    QTemporaryDir media;
+    QString movie;
+    QString subtitle;
+};
+
+TEST_F(FormSubtitleTest, ASubtitleFileDroppedWithAMediumGoesWithIt) {
+    access->dropFiles({subtitle, movie});
+    EXPECT_EQ(access->pendingFiles(), QStringList({movie, subtitle}))
+        << "queued with the medium, not handed to a copy of its own";
+    access->openTimerTick();
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
+    EXPECT_EQ(access->currentFile(), movie);
+    EXPECT_EQ(form->FilterGraph1->subtitleFile(), subtitle);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(StreamLinesEndWith(QStringLiteral("\r\n") + kTextLine))
+        << access->mediaTypeInfo().toStdString();
+}
+
+TEST_F(FormSubtitleTest, ASubtitleFileAloneIsLoadedForTheMediumThatPlays) {
+    Open(movie);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(form->FilterGraph1->subtitleFile().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->mediaTypeInfo().isEmpty(); }, kBound));
+    EXPECT_FALSE(access->mediaTypeInfo().contains(kTextLine));
+    access->dropFiles({subtitle});
+    access->openTimerTick();
+    EXPECT_EQ(access->currentFile(), movie);
+    EXPECT_EQ(form->FilterGraph1->subtitleFile(), subtitle);
+    EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing) << "it plays on";
+    EXPECT_TRUE(StreamLinesEndWith(kTextLine));
+}
+
+TEST_F(FormSubtitleTest, ASubtitleFileAloneWithNothingOpenOpensNothing) {
+    access->pendingFiles() = {subtitle};
+    access->openTimerTick();
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
+    EXPECT_FALSE(form->FilterGraph1->isActive());
+    EXPECT_TRUE(access->currentFile().isEmpty());
+}
+
+TEST_F(FormSubtitleTest, TheSubtitleFileBesideTheMediumIsAStreamOfIt) {
+    ASSERT_TRUE(QFile::copy(subtitle, QDir(media.path()).filePath(QStringLiteral("movie.ja.srt"))));
+    Open(movie);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_EQ(QFileInfo(form->FilterGraph1->subtitleFile()).fileName(),
+              QStringLiteral("movie.ja.srt"));
+    EXPECT_TRUE(StreamLinesEndWith(QStringLiteral("\r\n") + kTextLine));
+}
+
+} // namespace

@@ -1,0 +1,552 @@
+// Subtitles through the engine into a real VideoWindow (offscreen): the
+// file's own tracks of every kind and subtitle files beside it appear in the
+// picture at their cue times and go after them, follow seeks, rates and
+// resizes, leave snapshots and the end of the medium alone, and cost nothing
+// to a file without them. The fixtures are flat grey pictures: subtitle text
+// is white and its outline black, neither of which the picture has.
+#include "EngineWaits.h"
+#include "fixtures.h"
+#include "media/SubtitleFiles.h"
+#include "media/VideoWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace namido::media {
+namespace {
+
+using test::fixture;
+using test::waitForSignal;
+using test::waitUntil;
+
+constexpr qint64 kSecond = 10'000'000;
+constexpr qint64 kFrame = 400'000; // 40 ms at 25 frames per second
+
+// Times of the fixtures' cues: "Hello 字幕" 0.5-1.5 s, "Second" 2.0-3.0 s.
+constexpr qint64 kInFirstCue = kSecond;
+constexpr qint64 kBetweenCues = kSecond * 18 / 10;
+constexpr qint64 kInSecondCue = kSecond * 25 / 10;
+
+QString subtitleFixture(const char* name) {
+    return fixture(QStringLiteral("subtitles/") + QString::fromUtf8(name));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray converted(const QByteArray& utf8, const char* encoding) {
+    gsize written = 0;
+    gchar* out =
+        g_convert(utf8.constData(), utf8.size(), encoding, "UTF-8", nullptr, &written, nullptr);
+    const QByteArray result(out, qsizetype(written));
+    g_free(out);
+    return result;
+}
+
+// Pixels subtitles draw and the flat grey picture never has.
+struct Ink {
+    int white = 0;
+    int black = 0;
+    QRect bounds; // of the white ones
+};
+
+Ink inkOf(const QImage& image) {
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int luma = (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p)) / 1000;
+            if (luma > 200) {
+                ++ink.white;
+                ink.bounds |= QRect(x, y, 1, 1);
+            } else if (luma < 48) { // half the grey of the picture
+                ++ink.black;
+            }
+        }
+    }
+    return ink;
+}
+
+bool hasText(const QImage& image) {
+    const Ink ink = inkOf(image);
+    return ink.white > 30 && ink.black > 10;
+}
+
+class EngineSubtitleTest : public ::testing::Test {
+protected:
+    VideoWindow window;
+    MediaEngine engine;
+    QTemporaryDir folder;
+    int dumped = 0;
+
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        window.resize(580, 391);
+        window.show();
+        engine.setVideoWindow(&window);
+        engine.setActive(true);
+    }
+
+    void render(const QString& path, const QString& subtitle = QString()) {
+        engine.renderFile(path, subtitle);
+        ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
+    }
+
+    // The picture shown once a seek to `at` has settled (paused or stopped).
+    QImage frameAt(qint64 at) {
+        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
+        engine.setPositions(at, std::nullopt);
+        EXPECT_TRUE(waitForSignal(settled));
+        EXPECT_TRUE(waitUntil([&] {
+            return window.frameTimestamp() <= at && window.frameTimestamp() > at - kFrame;
+        }));
+        // The preroll's picture arrives as a queued delivery of its own.
+        QTest::qWait(50);
+        if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
+            window.frame().image.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
+        return window.frame().image.copy();
+    }
+
+    // Plays the rendered file to its end at the rate set, looking at every
+    // frame shown: those well inside the first cue (0.6-1.4 s) and those
+    // between the cues (1.6-1.9 s), and whether they carry subtitle ink.
+    struct Played {
+        int inFirstCue = 0;
+        int inFirstCueWithInk = 0;
+        int afterFirstCue = 0;
+        int afterFirstCueWithInk = 0;
+        int inked = 0;   // frames with ink
+        int lastInk = 0; // white pixels of the last frame
+        QRect inkBounds; // of the last frame with ink
+    };
+    Played playThrough() {
+        Played played;
+        QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+        engine.run();
+        quint64 seen = window.framesShown();
+        while (complete.isEmpty() &&
+               waitUntil([&] { return window.framesShown() > seen || !complete.isEmpty(); })) {
+            seen = window.framesShown();
+            const qint64 at = window.frameTimestamp();
+            const Ink ink = inkOf(window.frame().image);
+            const bool inked = ink.white > 30;
+            played.lastInk = ink.white;
+            if (inked) {
+                ++played.inked;
+                played.inkBounds = ink.bounds;
+            }
+            if (at >= 6 * kSecond / 10 && at <= 14 * kSecond / 10) {
+                ++played.inFirstCue;
+                played.inFirstCueWithInk += inked;
+            } else if (at >= 16 * kSecond / 10 && at <= 19 * kSecond / 10) {
+                ++played.afterFirstCue;
+                played.afterFirstCueWithInk += inked;
+            }
+        }
+        EXPECT_FALSE(complete.isEmpty()) << "played to the end";
+        engine.pause();
+        return played;
+    }
+
+    // A medium with this name in the test's folder (a link to the flat grey
+    // clip), and a subtitle file beside it.
+    QString medium(const QString& name, const QString& subdir = QString()) {
+        QDir dir(folder.path());
+        dir.mkpath(subdir.isEmpty() ? QStringLiteral(".") : subdir);
+        const QString path =
+            dir.filePath(subdir.isEmpty() ? name : subdir + QLatin1Char('/') + name);
+        EXPECT_TRUE(QFile::link(subtitleFixture("plain.mkv"), path));
+        return path;
+    }
+    QString besideIt(const QString& mediumPath, const QString& name, const QByteArray& bytes) {
+        const QString path = QFileInfo(mediumPath).dir().filePath(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    // A subtitle file with one cue in the picture's time, and one long after
+    // it: GStreamer's type finder needs more than a hundred bytes of it.
+    static QByteArray cue(const char* from, const char* to, const QString& text) {
+        return QByteArray("1\n00:00:") + from + " --> 00:00:" + to + "\n" + text.toUtf8() +
+               "\n\n2\n00:10:00,000 --> 00:10:01,000\nlong after the end of the picture\n\n";
+    }
+};
+
+// Each kind of subtitle the containers carry.
+struct TrackCase {
+    const char* file;
+    bool bitmap;
+    // The MPEG program stream's times start where its muxer put them, not at
+    // 0: only the cue's place and its end are compared there.
+    bool timesFromZero = true;
+};
+
+class SubtitleTrackTest : public EngineSubtitleTest,
+                          public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(SubtitleTrackTest, TheCueAppearsAtItsTimeAndGoesAfterIt) {
+    render(subtitleFixture(GetParam().file));
+    const Played played = playThrough();
+    EXPECT_GT(played.inked, 5);
+    if (!GetParam().timesFromZero) {
+        EXPECT_EQ(played.lastInk, 0) << "gone before the end";
+    } else {
+        EXPECT_GT(played.inFirstCue, 3);
+        EXPECT_EQ(played.inFirstCueWithInk, played.inFirstCue) << "the first cue is shown";
+        EXPECT_GT(played.afterFirstCue, 1);
+        EXPECT_EQ(played.afterFirstCueWithInk, 0) << "and gone after it";
+    }
+    if (!GetParam().bitmap) {
+        EXPECT_TRUE(hasText(frameAt(kInSecondCue))) << "a paused seek shows the second cue";
+        return;
+    }
+    // The bar of the subpicture, 200..519 x 380..439 of 720x480, scaled with
+    // the picture to 580x387.
+    const QRect bar = played.inkBounds;
+    const double scale = 580.0 / 720.0;
+    EXPECT_NEAR(bar.left(), 200 * scale, 4);
+    EXPECT_NEAR(bar.right(), 519 * scale, 4);
+    EXPECT_NEAR(bar.top(), 380 * scale, 4);
+    EXPECT_NEAR(bar.bottom(), 439 * scale, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, SubtitleTrackTest,
+                         ::testing::Values(TrackCase{"srt.mkv", false}, TrackCase{"ass.mkv", false},
+                                           TrackCase{"text.mp4", false},
+                                           TrackCase{"vobsub.mkv", true},
+                                           TrackCase{"vobsub.mpg", true, false}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Each kind of subtitle file beside a medium: the cue from 0.5 to 1.5 s.
+struct FileCase {
+    const char* extension;
+    const char* text;
+};
+
+class SubtitleFileKindTest : public EngineSubtitleTest,
+                             public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SubtitleFileKindTest, TheCueAppearsAtItsTimeAndGoesAfterIt) {
+    const QString path = medium(QStringLiteral("kind.mkv"));
+    besideIt(path, QStringLiteral("kind.") + QString::fromUtf8(GetParam().extension),
+             QByteArray(GetParam().text));
+    render(path);
+    EXPECT_TRUE(hasText(frameAt(kInFirstCue)));
+    EXPECT_EQ(inkOf(frameAt(kBetweenCues)).white, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SubtitleFileKindTest,
+    ::testing::Values(
+        FileCase{"vtt", "WEBVTT\n\n00:00:00.500 --> 00:00:01.500\nWebVTT cue\n\n"
+                        "00:10:00.000 --> 00:10:01.000\nlong after the end of the picture\n"},
+        FileCase{"smi", "<SAMI>\n<HEAD><TITLE>cues</TITLE></HEAD>\n<BODY>\n"
+                        "<SYNC Start=500><P Class=JAJP>SAMI cue\n"
+                        "<SYNC Start=1500><P Class=JAJP>&nbsp;\n</BODY>\n</SAMI>\n"},
+        // MicroDVD counts frames, at 23.976 a second unless the file says.
+        FileCase{"sub", "{12}{36}MicroDVD cue\n{14386}{14410}long after the end of the picture\n"},
+        FileCase{"ssa", "[Script Info]\nScriptType: v4.00\nPlayResX: 320\nPlayResY: 240\n\n"
+                        "[V4 Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+                        "SecondaryColour, TertiaryColour, BackColour, Bold, Italic, BorderStyle, "
+                        "Outline, Shadow, Alignment, MarginL, MarginR, MarginV, AlphaLevel, "
+                        "Encoding\nStyle: Default,DejaVu Sans,24,16777215,255,0,0,0,0,1,2,0,2,"
+                        "10,10,10,0,1\n\n[Events]\nFormat: Marked, Start, End, Style, Name, "
+                        "MarginL, MarginR, MarginV, Effect, Text\n"
+                        "Dialogue: Marked=0,0:00:00.50,0:00:01.50,Default,,0,0,0,,SSA cue\n"}),
+    [](const auto& info) { return std::string(info.param.extension); });
+
+// Plain text is drawn where the picture is shown, at the size it is shown:
+// bottom centre of the picture, white framed in black.
+TEST_F(EngineSubtitleTest, TextIsDrawnAtTheBottomCentreOfThePictureAtItsShownSize) {
+    render(subtitleFixture("srt.mkv"));
+    const QImage frame = frameAt(kInFirstCue);
+    EXPECT_EQ(frame.size(), QSize(320, 240)) << "a small picture is not enlarged";
+    window.resize(200, 150);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(200, 150); }));
+    const bool redrawn = waitUntil([&] { return hasText(window.frame().image); });
+    if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
+        window.frame().image.save(QStringLiteral("/tmp/frame-resized.png"));
+    ASSERT_TRUE(redrawn) << "the paused picture is shown again at the new size, with its cue";
+    const Ink ink = inkOf(window.frame().image);
+    EXPECT_GT(ink.bounds.top(), 150 * 2 / 3);
+    EXPECT_NEAR(ink.bounds.center().x(), 100, 12);
+    EXPECT_GT(ink.bounds.height(), 150 / 25) << "letters a share of the picture's height";
+    EXPECT_LT(ink.bounds.height(), 150 / 4);
+}
+
+TEST_F(EngineSubtitleTest, AnSsaPositionTagMovesTheText) {
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "script file beside the medium" : "track of the medium");
+        QString path = subtitleFixture("ass.mkv");
+        if (fromFile) {
+            path = medium(QStringLiteral("moved.mkv"));
+            const QByteArray script = readAll(subtitleFixture("cues.ass"));
+            ASSERT_FALSE(script.isEmpty());
+            besideIt(path, QStringLiteral("moved.ass"), script);
+        }
+        render(path);
+        // \pos(60,50) in a 320x240 script: the text's centre sits there.
+        const Ink moved = inkOf(frameAt(kInFirstCue));
+        ASSERT_GT(moved.white, 30);
+        EXPECT_NEAR(moved.bounds.center().x(), 60, 10);
+        EXPECT_LT(moved.bounds.bottom(), 60);
+        const Ink bottom = inkOf(frameAt(kInSecondCue));
+        ASSERT_GT(bottom.white, 30);
+        EXPECT_NEAR(bottom.bounds.center().x(), 160, 10);
+        EXPECT_GT(bottom.bounds.top(), 180);
+    }
+}
+
+TEST_F(EngineSubtitleTest, TheTrackMarkedDefaultIsShown) {
+    render(subtitleFixture("two-tracks.mkv"));
+    const QImage shown = frameAt(kInFirstCue);
+    // The same cue as a subtitle file gives the same pixels.
+    const QString twin = medium(QStringLiteral("twin.mkv"));
+    besideIt(twin, QStringLiteral("twin.srt"),
+             cue("00,500", "01,500", QStringLiteral("Second track")));
+    render(twin);
+    EXPECT_TRUE(hasText(shown));
+    EXPECT_EQ(frameAt(kInFirstCue), shown);
+}
+
+TEST_F(EngineSubtitleTest, ASubtitleFileComesBeforeTheFilesOwnTrack) {
+    const QByteArray text = cue("00,500", "01,500", QStringLiteral("From the file"));
+    const QString tracked = QDir(folder.path()).filePath(QStringLiteral("tracked.mkv"));
+    ASSERT_TRUE(QFile::link(subtitleFixture("srt.mkv"), tracked));
+    besideIt(tracked, QStringLiteral("tracked.srt"), text);
+    render(tracked);
+    const QImage shown = frameAt(kInFirstCue);
+    const QString plain = medium(QStringLiteral("plain.mkv"));
+    besideIt(plain, QStringLiteral("plain.srt"), text);
+    render(plain);
+    EXPECT_TRUE(hasText(shown));
+    EXPECT_EQ(frameAt(kInFirstCue), shown);
+}
+
+TEST_F(EngineSubtitleTest, ASubtitleFileBesideTheMediumIsFoundAndAJapaneseOnePreferred) {
+    const QString path = medium(QStringLiteral("Movie.mkv"));
+    besideIt(path, QStringLiteral("movie.SRT"),
+             cue("00,500", "01,500", QStringLiteral("untagged")));
+    const QString japanese = besideIt(path, QStringLiteral("Movie.ja.srt"),
+                                      cue("02,000", "03,000", QStringLiteral("日本語")));
+    besideIt(path, QStringLiteral("Movie.en.srt"),
+             cue("00,500", "03,000", QStringLiteral("English")));
+    render(path);
+    EXPECT_EQ(engine.subtitleFile(), japanese);
+    EXPECT_EQ(inkOf(frameAt(kInFirstCue)).white, 0) << "not the untagged or the English file";
+    EXPECT_TRUE(hasText(frameAt(kInSecondCue)));
+}
+
+// The same text in every encoding a subtitle file comes in draws the same pixels.
+TEST_F(EngineSubtitleTest, EveryEncodingReadsLikeUtf8) {
+    const QByteArray text = cue("00,500", "01,500", QStringLiteral("日本語の字幕です"));
+    const QString reference = medium(QStringLiteral("m.mkv"), QStringLiteral("utf8"));
+    besideIt(reference, QStringLiteral("m.srt"), text);
+    render(reference);
+    const QImage expected = frameAt(kInFirstCue);
+    ASSERT_TRUE(hasText(expected));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } encodings[] = {
+        {"cp932", converted(text, "CP932")},
+        {"utf8-bom", QByteArray("\xEF\xBB\xBF") + text},
+        {"utf16le-bom", QByteArray("\xFF\xFE", 2) + converted(text, "UTF-16LE")},
+    };
+    for (const auto& encoding : encodings) {
+        SCOPED_TRACE(encoding.name);
+        const QString path = medium(QStringLiteral("m.mkv"), QString::fromUtf8(encoding.name));
+        besideIt(path, QStringLiteral("m.srt"), encoding.bytes);
+        render(path);
+        EXPECT_EQ(frameAt(kInFirstCue), expected);
+    }
+}
+
+TEST_F(EngineSubtitleTest, ASeekBackWhilePausedShowsTheEarlierCue) {
+    render(subtitleFixture("srt.mkv"));
+    const QImage first = frameAt(kInFirstCue);
+    ASSERT_TRUE(hasText(first));
+    engine.run();
+    QTest::qWait(300);
+    engine.pause();
+    const QImage second = frameAt(kInSecondCue);
+    ASSERT_TRUE(hasText(second));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(frameAt(kInFirstCue), first) << "the earlier cue, not the stale later one";
+    EXPECT_EQ(inkOf(frameAt(kBetweenCues)).white, 0);
+}
+
+// The end of the medium comes with a subtitle file whose cues run past it,
+// again after a rewind while running (repeat on), and the graph then stops at
+// the start (repeat off).
+TEST_F(EngineSubtitleTest, TheEndOfTheMediumComesWithASubtitleFile) {
+    const QString path = medium(QStringLiteral("ending.mkv"));
+    besideIt(path, QStringLiteral("ending.srt"), readAll(subtitleFixture("cues.srt")));
+    render(path);
+    ASSERT_FALSE(engine.subtitleFile().isEmpty());
+    QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+    engine.run();
+    ASSERT_TRUE(waitForSignal(complete, 1));
+    engine.setPositions(0, std::nullopt); // repeat: from the start, still running
+    EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); })) << "the cues again";
+    ASSERT_TRUE(waitForSignal(complete, 2));
+    engine.pause();
+    engine.setPositions(0, std::nullopt);
+    engine.stop();
+    EXPECT_EQ(engine.state(), GraphState::Stopped);
+    EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() < kFrame; }));
+}
+
+TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
+    QByteArray noise(4096, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"noise.srt", noise},
+        {"cut.srt", QByteArray("1\n00:00:00,500 --> 00:0")},
+        {"times.srt", QByteArray("1\n99:99:99,999 --> 00:00:00,000\nbackwards\n\nx\ny --> z\n")},
+        {"noise.ass", QByteArray("[Events]\nDialogue: a,b\n") + noise},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.name);
+        const QString subdir =
+            QString::fromUtf8(file.name).replace(QLatin1Char('.'), QLatin1Char('-'));
+        const QString path = medium(QStringLiteral("noise.mkv"), subdir);
+        besideIt(path, QStringLiteral("noise.") + QFileInfo(QString::fromUtf8(file.name)).suffix(),
+                 file.bytes);
+        render(path);
+        QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+        const quint64 before = window.framesShown();
+        engine.run();
+        EXPECT_TRUE(waitForSignal(complete));
+        EXPECT_GT(window.framesShown(), before + 50) << "the whole picture played";
+    }
+}
+
+TEST_F(EngineSubtitleTest, SnapshotsHaveNoSubtitles) {
+    engine.setFrameGrabberAttached(true);
+    render(subtitleFixture("srt.mkv"));
+    ASSERT_TRUE(hasText(frameAt(kInFirstCue)));
+    const std::optional<QImage> snapshot = engine.currentFrame();
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(inkOf(*snapshot).white, 0);
+    // A subpicture is drawn from its own packet, which a seek into it skips:
+    // played to it instead.
+    render(subtitleFixture("vobsub.mkv"));
+    QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return inkOf(window.frame().image).white > 30; }));
+    engine.pause();
+    ASSERT_TRUE(waitForSignal(paused));
+    ASSERT_TRUE(waitUntil([&] { return engine.currentFrame()->size() == QSize(720, 480); }));
+    EXPECT_GT(inkOf(window.frame().image).white, 30);
+    EXPECT_EQ(inkOf(*engine.currentFrame()).white, 0) << "bitmaps neither";
+}
+
+// Only a subtitle stream puts renderers into the graph, each leaves with its
+// file, and the codec window lists what draws them.
+TEST_F(EngineSubtitleTest, RenderersAreInTheGraphOnlyWithSubtitles) {
+    const QStringList renderers = {QStringLiteral("Subtitle Overlay"),
+                                   QStringLiteral("Subtitle relay")};
+    render(subtitleFixture("plain.mkv"));
+    const QStringList without = engine.filterNames();
+    for (const QString& name : renderers)
+        EXPECT_FALSE(without.contains(name)) << name.toStdString();
+    const struct {
+        const char* file;
+        const char* drawnBy;
+    } kinds[] = {{"srt.mkv", "Text overlay"},
+                 {"ass.mkv", "ASS/SSA Render"},
+                 {"vobsub.mkv", "Sub-picture Overlay"}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        render(subtitleFixture(kind.file));
+        frameAt(kInFirstCue);
+        const QStringList with = engine.filterNames();
+        EXPECT_TRUE(with.contains(QStringLiteral("Subtitle Overlay")));
+        EXPECT_TRUE(with.contains(QString::fromUtf8(kind.drawnBy)));
+    }
+    render(subtitleFixture("plain.mkv"));
+    EXPECT_EQ(engine.filterNames(), without) << "the next file without subtitles has none";
+}
+
+// Frames shown while playing at twice the speed carry their cue, and only then.
+TEST_F(EngineSubtitleTest, CuesFollowTheRate) {
+    render(subtitleFixture("srt.mkv"));
+    engine.setRate(2.0);
+    const Played played = playThrough();
+    EXPECT_GT(played.inFirstCue, 3);
+    EXPECT_EQ(played.inFirstCueWithInk, played.inFirstCue);
+    EXPECT_GT(played.afterFirstCue, 1);
+    EXPECT_EQ(played.afterFirstCueWithInk, 0);
+}
+
+// A file prerolled early, while the window is being made, has the subtitle
+// file beside it; one given at the render instead is rendered anew.
+TEST(EarlySubtitleTest, AFilePrerolledEarlyHasItsSubtitleFile) {
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("early.mkv"));
+    ASSERT_TRUE(QFile::link(subtitleFixture("plain.mkv"), path));
+    const QString beside = QDir(folder.path()).filePath(QStringLiteral("early.srt"));
+    ASSERT_TRUE(writeFile(beside, readAll(subtitleFixture("cues.srt"))));
+    const QString other = QDir(folder.path()).filePath(QStringLiteral("other.ass"));
+    ASSERT_TRUE(writeFile(other, readAll(subtitleFixture("cues.ass"))));
+    for (const QString& given : {QString(), other}) {
+        VideoWindow window;
+        window.resize(320, 240);
+        MediaEngine engine;
+        engine.setVideoWindow(&window);
+        engine.prepareFile(path, false);
+        ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
+        engine.setActive(true);
+        engine.renderFile(path, given);
+        EXPECT_EQ(engine.subtitleFile(), given.isEmpty() ? beside : other);
+        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
+        engine.setPositions(kInFirstCue, std::nullopt);
+        ASSERT_TRUE(waitForSignal(settled));
+        EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
+    }
+}
+
+TEST_F(EngineSubtitleTest, ASubtitleFileLoadedWhilePausedShowsAtOnceWhereThePictureStood) {
+    const QString path = medium(QStringLiteral("later.mkv"));
+    render(path);
+    EXPECT_TRUE(engine.subtitleFile().isEmpty());
+    engine.run();
+    engine.pause();
+    ASSERT_FALSE(hasText(frameAt(kInFirstCue)));
+    const QString subtitle = QDir(folder.path()).filePath(QStringLiteral("elsewhere.srt"));
+    ASSERT_TRUE(writeFile(subtitle, readAll(subtitleFixture("cues.srt"))));
+    engine.loadSubtitleFile(subtitle);
+    EXPECT_EQ(engine.subtitleFile(), subtitle);
+    EXPECT_EQ(engine.state(), GraphState::Paused);
+    ASSERT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
+    EXPECT_NEAR(double(window.frameTimestamp()), double(kInFirstCue), double(kFrame));
+}
+
+} // namespace
+} // namespace namido::media

@@ -1,0 +1,125 @@
+// Which subtitle file belongs to a medium, what encoding its text is in, and
+// how an SSA/ASS script is cut into the events the renderer takes.
+#include "media/SubtitleFiles.h"
+#include "media/SubtitleFileSource.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+namespace namido::media {
+namespace {
+
+struct PickCase {
+    const char* medium;
+    QStringList entries;
+    const char* expected;
+};
+
+class PickSubtitleFileTest : public ::testing::TestWithParam<PickCase> {};
+
+TEST_P(PickSubtitleFileTest, PicksTheFileOfTheMedium) {
+    const PickCase& c = GetParam();
+    EXPECT_EQ(pickSubtitleFile(QString::fromUtf8(c.medium), c.entries).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PickSubtitleFileTest,
+    ::testing::Values(
+        PickCase{"movie.mkv", {"movie.mkv", "movie.srt"}, "movie.srt"},
+        PickCase{"movie.mkv", {"movie.mkv", "other.srt", "movie.txt"}, ""},
+        PickCase{"Movie.MKV", {"movie.SRT"}, "movie.SRT"},
+        // Each extension; an earlier one wins.
+        PickCase{"m.avi", {"m.sub", "m.smi", "m.vtt", "m.ssa", "m.ass"}, "m.ass"},
+        PickCase{"m.avi", {"m.sub", "m.smi"}, "m.smi"},
+        // A Japanese tag first, then none, then any other.
+        PickCase{"movie.mkv", {"movie.en.srt", "movie.srt", "movie.ja.srt"}, "movie.ja.srt"},
+        PickCase{"movie.mkv", {"movie.en.srt", "movie.srt"}, "movie.srt"},
+        PickCase{"movie.mkv", {"movie.en.srt"}, "movie.en.srt"},
+        PickCase{"movie.mkv", {"movie.srt", "movie.jpn.ass"}, "movie.jpn.ass"},
+        PickCase{"movie.mkv", {"movie.srt", "movie.JA-JP.vtt"}, "movie.JA-JP.vtt"},
+        PickCase{"movie.mkv", {"movie.srt", "movie.日本語.srt"}, "movie.日本語.srt"},
+        PickCase{"movie.mkv", {"movie.de.srt", "movie.fr.srt"}, "movie.de.srt"},
+        // Not a tag: another base name that merely starts alike.
+        PickCase{"movie.mkv", {"movie2.srt", "movie.part.two.srt", "moviesrt"}, ""},
+        // A medium with dots in its name; a subtitle file as the medium.
+        PickCase{
+            "my.movie.2020.mp4", {"my.movie.2020.ja.srt", "my.movie.srt"}, "my.movie.2020.ja.srt"},
+        PickCase{"movie.srt", {"movie.srt"}, ""}));
+
+TEST(SubtitleFileTest, KnowsSubtitleExtensionsInAnyCase) {
+    for (const char* name : {"a.srt", "a.ASS", "b.Ssa", "c.vtt", "d.smi", "e.SUB"})
+        EXPECT_TRUE(isSubtitleFile(QString::fromUtf8(name))) << name;
+    for (const char* name : {"a.mkv", "srt", "a.srt.mp4", "a.idx"})
+        EXPECT_FALSE(isSubtitleFile(QString::fromUtf8(name))) << name;
+    EXPECT_TRUE(isSsaFile(QStringLiteral("x.ASS")));
+    EXPECT_FALSE(isSsaFile(QStringLiteral("x.srt")));
+}
+
+QByteArray encoded(const char* utf8, const char* encoding) {
+    gsize written = 0;
+    gchar* out = g_convert(utf8, -1, encoding, "UTF-8", nullptr, &written, nullptr);
+    const QByteArray bytes(out, qsizetype(written));
+    g_free(out);
+    return bytes;
+}
+
+TEST(SubtitleEncodingTest, ByteOrderMarkThenUtf8ThenShiftJisThenLatin1) {
+    const char* text = "1\n00:00:01,000 --> 00:00:02,000\n字幕のテスト\n";
+    EXPECT_EQ(subtitleEncoding(QByteArray(text)), "UTF-8");
+    EXPECT_EQ(subtitleEncoding(QByteArray("\xEF\xBB\xBF") + text), "UTF-8");
+    EXPECT_EQ(subtitleEncoding(QByteArray("\xFF\xFE", 2) + encoded(text, "UTF-16LE")), "UTF-16LE");
+    EXPECT_EQ(subtitleEncoding(QByteArray("\xFE\xFF", 2) + encoded(text, "UTF-16BE")), "UTF-16BE");
+    EXPECT_EQ(subtitleEncoding(encoded(text, "CP932")), "CP932");
+    // Latin-1 that is no Shift-JIS: 0xE9 leads a pair there, which a blank cannot end.
+    EXPECT_EQ(subtitleEncoding(QByteArray("caf\xE9 au lait")), "ISO-8859-1");
+    EXPECT_EQ(subtitleEncoding(QByteArray()), "UTF-8");
+}
+
+TEST(SubtitleEncodingTest, TheTextReadsTheSameInEveryEncoding) {
+    const char* text = "字幕のテスト ① ～";
+    const QString expected = QString::fromUtf8(text);
+    EXPECT_EQ(subtitleText(QByteArray(text)), expected);
+    EXPECT_EQ(subtitleText(QByteArray("\xEF\xBB\xBF") + text), expected);
+    EXPECT_EQ(subtitleText(QByteArray("\xFF\xFE", 2) + encoded(text, "UTF-16LE")), expected);
+    EXPECT_EQ(subtitleText(encoded(text, "CP932")), expected);
+    EXPECT_EQ(subtitleText(QByteArray("caf\xE9")), QStringLiteral("café"));
+}
+
+TEST(SsaScriptTest, CutsTheScriptIntoItsHeaderAndTimedEvents) {
+    const QString text = QStringLiteral(
+        "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[V4+ Styles]\r\n"
+        "Format: Name, Fontsize\r\nStyle: Default,20\r\n\r\n[Events]\r\n"
+        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n"
+        "Comment: 0,0:00:00.00,0:00:09.00,Default,,0,0,0,,not shown\r\n"
+        "Dialogue: 1,0:00:02.50,0:00:03.00,Default,,0,0,0,,Later, with a comma\r\n"
+        "Dialogue: 0,0:00:00.50,0:00:01.25,Default,,0,0,0,,{\\pos(60,50)}First\r\n"
+        "Dialogue: 0,broken,0:00:01.00,Default,,0,0,0,,skipped\r\n"
+        "Dialogue: 0,0:00:05.00\r\n");
+    const SsaScript script = parseSsaScript(text);
+    EXPECT_TRUE(script.v4Plus);
+    EXPECT_TRUE(script.header.contains("[V4+ Styles]"));
+    EXPECT_TRUE(script.header.contains("Format: Layer, Start, End"));
+    EXPECT_FALSE(script.header.contains("Dialogue"));
+    EXPECT_FALSE(script.header.contains("Comment"));
+    ASSERT_EQ(script.events.size(), 2);
+    EXPECT_EQ(script.events[0].startMs, 500);
+    EXPECT_EQ(script.events[0].endMs, 1250);
+    EXPECT_EQ(script.events[0].chunk, QByteArray("1,0,Default,,0,0,0,,{\\pos(60,50)}First"));
+    EXPECT_EQ(script.events[1].startMs, 2500);
+    EXPECT_EQ(script.events[1].chunk, QByteArray("0,1,Default,,0,0,0,,Later, with a comma"));
+}
+
+TEST(SsaScriptTest, AnOlderScriptAndFieldsInAnotherOrder) {
+    const SsaScript script = parseSsaScript(QStringLiteral(
+        "[Script Info]\nScriptType: v4.00\n[V4 Styles]\n[Events]\n"
+        "Format: Start, End, Marked, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Dialogue: 0:00:01.00,0:00:02.00,Marked=0,Default,,0,0,0,,Old\n"));
+    EXPECT_FALSE(script.v4Plus);
+    ASSERT_EQ(script.events.size(), 1);
+    EXPECT_EQ(script.events[0].startMs, 1000);
+    EXPECT_EQ(script.events[0].chunk, QByteArray("0,Marked=0,Default,,0,0,0,,Old"));
+}
+
+} // namespace
+} // namespace namido::media
