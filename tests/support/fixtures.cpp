@@ -11,8 +11,14 @@
 
 namespace namido::test {
 
+// The folder as the system names it: a checkout reached through a symbolic
+// link is configured under the link's path, while a program given a relative
+// path resolves it against its working folder, which the system reports with
+// the links resolved.
 QString fixturesDir() {
-    return QString::fromUtf8(NAMIDO_FIXTURES_DIR);
+    const QString configured = QString::fromUtf8(NAMIDO_FIXTURES_DIR);
+    const QString canonical = QFileInfo(configured).canonicalFilePath();
+    return canonical.isEmpty() ? configured : canonical;
 }
 
 QString fixture(const QString& name) {
