@@ -440,9 +440,17 @@ protected:
             kBound));
         return window;
     }
-    // F11, then waits for the window to be shown or hidden, and for the
-    // window that comes up to take the keyboard.
-    static void ToggleFullScreen(const QString& window, bool shown) {
+    // F11 once the keyboard is the program's (the window manager marks a
+    // window active before the X server moves the input focus, and a key
+    // sent in between goes to the desktop), then waits for the window to be
+    // shown or hidden, and for the window that comes up to take the keyboard.
+    void ToggleFullScreen(const QString& window, bool shown) {
+        const QString pid = QString::number(process.processId());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Xdo({"getwindowfocus", "getwindowpid"}) == pid;
+            },
+            kBound));
         Xdo({"key", "F11"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(window) == shown; }, kBound));
         ASSERT_TRUE(
