@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,37 +20,53 @@ bool IsAtOrUnder(const QString& folder, const QString& top) {
     return folder == top || folder.startsWith(top + QLatin1Char('/'));
 }
 
-// A list holds one path a line; the folder must be a whole line of it. The
-// lists of a system hold some ten megabytes: glibc's memmem goes through them
-// many times faster than a search in QByteArray.
-bool ListNames(std::string_view list, std::string_view path) {
-    for (const char* at = list.data();
-         const void* found =
-             ::memmem(at, list.data() + list.size() - at, path.data(), path.size());) {
-        const char* start = static_cast<const char*>(found);
-        const char* end = start + path.size();
-        const bool lineStart = start == list.data() || start[-1] == '\n';
-        const bool lineEnd = end == list.data() + list.size() || *end == '\n';
-        if (lineStart && lineEnd)
-            return true;
-        at = start + 1;
+// Whether the list file names the folder as a whole line, searched for as
+// "\n" + path + "\n" in the file read as if it began and ended with a line
+// end. The lists of a system hold some ten megabytes: they are read through a
+// window of fixed size (a line cut between two reads is kept whole by carrying
+// the window's tail over), since the memory a whole list took would stay with
+// the process's heap; glibc's memmem goes through a window many times faster
+// than a search in QByteArray.
+class ListSearch {
+public:
+    explicit ListSearch(std::string_view path) : m_needle('\n' + std::string(path) + '\n') {
+        m_window.resize(kChunk + m_needle.size());
     }
-    return false;
-}
 
-// Reads a whole file into `buffer`, which is reused from list to list.
-bool ReadInto(const QByteArray& path, std::string& buffer) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    buffer.clear();
-    char chunk[64 * 1024];
-    ssize_t got;
-    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
-        buffer.append(chunk, size_t(got));
-    ::close(fd);
-    return got == 0;
-}
+    bool names(const QByteArray& listPath) {
+        const int fd = ::open(listPath.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        char* const window = m_window.data();
+        size_t filled = 0;
+        window[filled++] = '\n';
+        bool found = false;
+        for (;;) {
+            const ssize_t got = ::read(fd, window + filled, kChunk);
+            if (got < 0)
+                break;
+            filled += size_t(got);
+            if (got == 0)
+                window[filled++] = '\n';
+            if (::memmem(window, filled, m_needle.data(), m_needle.size())) {
+                found = true;
+                break;
+            }
+            if (got == 0)
+                break;
+            const size_t kept = std::min(filled, m_needle.size() - 1);
+            std::memmove(window, window + filled - kept, kept);
+            filled = kept;
+        }
+        ::close(fd);
+        return found;
+    }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+    std::string m_needle;
+    std::string m_window;
+};
 
 } // namespace
 
@@ -62,14 +79,12 @@ bool IsPackageFolder(const QString& folder, const QString& packageLists) {
     DIR* listing = ::opendir(lists.constData());
     if (!listing)
         return false;
-    std::string buffer;
+    ListSearch search(std::string_view(path.constData(), size_t(path.size())));
     bool named = false;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name(entry->d_name);
-        if (name.size() <= 5 || !name.ends_with(".list"))
-            continue;
-        if (ReadInto(lists + '/' + entry->d_name, buffer) &&
-            ListNames(buffer, std::string_view(path.constData(), size_t(path.size())))) {
+        if (name.size() > 5 && name.ends_with(".list") &&
+            search.names(lists + '/' + entry->d_name)) {
             named = true;
             break;
         }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace namido {
@@ -50,6 +52,28 @@ TEST_F(SystemFoldersTest, FolderShippedByAPackageIsTheSystems) {
     for (const Case& c : cases) {
         EXPECT_EQ(IsPackageFolder(at(c.folder), m_lists), c.shipped) << c.folder;
         EXPECT_EQ(IsSystemFolder(at(c.folder), m_lists), c.shipped) << c.folder;
+    }
+}
+
+// Large lists are read a piece at a time: a folder's line is found wherever
+// it falls, across the border of two pieces (64 KiB) too.
+TEST_F(SystemFoldersTest, AFolderIsFoundWhereverItsLineFallsInALongList) {
+    const QByteArray folder = at("deep").toUtf8();
+    ASSERT_TRUE(QDir().mkpath(at("deep")));
+    for (const int before : {65536 - 40, 65536 - 3, 65535, 65536, 65536 + 7, 3 * 65536 + 11}) {
+        SCOPED_TRACE(before);
+        const QString lists = m_base.filePath(QStringLiteral("long-%1").arg(before));
+        ASSERT_TRUE(QDir().mkpath(lists));
+        // Lines of other files filling `before` bytes, the folder, one more line.
+        QByteArray list;
+        while (list.size() < before) {
+            const qsizetype line = std::min<qsizetype>(before - list.size(), 100);
+            list += QByteArray(line - 1, 'f') + '\n';
+        }
+        WriteList(lists + "/c.list", list + folder + "\n/usr/share/deep\n");
+        EXPECT_TRUE(IsPackageFolder(at("deep"), lists));
+        WriteList(lists + "/c.list", list + folder + "er\n");
+        EXPECT_FALSE(IsPackageFolder(at("deep"), lists));
     }
 }
 
