@@ -79,11 +79,16 @@ void Say(const char* line) {
     std::fflush(stdout);
 }
 
+// Connects to the running copy's socket itself, past SingleInstance's own
+// sending.
+bool ConnectToRunningCopy(QLocalSocket& socket) {
+    socket.connectToServer(SingleInstance().socketPath());
+    return socket.waitForConnected(10000);
+}
+
 int SendBadMessage(const QString& mode) {
-    SingleInstance instance;
     QLocalSocket socket;
-    socket.connectToServer(instance.socketPath());
-    if (!socket.waitForConnected(10000))
+    if (!ConnectToRunningCopy(socket))
         return 5;
     socket.write(BadMessage(mode));
     socket.waitForBytesWritten(10000);
@@ -119,10 +124,8 @@ int HandOff(const QStringList& files, bool withStartLock) {
 }
 
 int LateHandOff(const QString& file) {
-    SingleInstance instance;
     QLocalSocket socket;
-    socket.connectToServer(instance.socketPath());
-    if (!socket.waitForConnected(10000))
+    if (!ConnectToRunningCopy(socket))
         return 1;
     QThread::msleep(500);
     socket.write(handoff::EncodePath(file) + handoff::EncodeActivate({}));
