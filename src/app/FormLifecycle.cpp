@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QLabel>
 #include <QTimer>
 #include <QToolTip>
@@ -153,7 +154,11 @@ void TNamido1Form::FormCreate() {
                            TsumamiSaturation1})
         knob->setContextMenuPolicy(Qt::PreventContextMenu);
 
-    FIdleSource = QImage(QStringLiteral(":/zap1.png")).convertToFormat(QImage::Format_RGB32);
+    // Read as the PNG it is: left to find out, the reader first loads every
+    // image format plugin there is to ask each whether it can.
+    QImageReader idleReader(QStringLiteral(":/zap1.png"), "png");
+    idleReader.setAutoDetectImageFormat(false);
+    FIdleSource = idleReader.read().convertToFormat(QImage::Format_RGB32);
     FIdleBitmap = FIdleSource.scaled(kIdleMosaicSize);
 
     FOpening = false;
