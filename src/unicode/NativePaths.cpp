@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace namido {
 namespace {
 
@@ -118,11 +120,23 @@ QString PathFromFileUrl(const QUrl& url) {
     return host.isEmpty() ? path : QStringLiteral("//") + host + path;
 }
 
-// QUrl writes the usual form of a name in UTF-8 but cannot carry other bytes:
-// those get the same escapes by hand.
+namespace {
+
+bool HasNonCharacter(QStringView path) {
+    const QList<uint> characters = path.toUcs4();
+    return std::any_of(characters.begin(), characters.end(),
+                       [](uint c) { return QChar::isNonCharacter(c); });
+}
+
+} // namespace
+
+// QUrl writes the usual form of a name in UTF-8 but cannot carry other bytes,
+// and it mangles the 66 noncharacters (U+FDD0..U+FDEF, U+FFFE, U+FFFF and the
+// last two of every other plane), which a name may hold like any character:
+// those names get the same escapes by hand.
 QByteArray FileUrlFromPath(QStringView path) {
     const QByteArray bytes = NativeFromPath(path);
-    if (QString::fromUtf8(bytes) == path)
+    if (QString::fromUtf8(bytes) == path && !HasNonCharacter(path))
         return QUrl::fromLocalFile(path.toString()).toEncoded();
     return QByteArrayLiteral("file://") + bytes.toPercentEncoding("/!$&'()*+,;=:@");
 }

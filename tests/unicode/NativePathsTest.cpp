@@ -76,6 +76,18 @@ TEST(NativePaths, FileUrlsCarryTheNamesBytes) {
               QUrl::fromLocalFile(QStringLiteral("/tmp/A&B c.mp4")).toEncoded());
 }
 
+// Noncharacters are valid in UTF-8 and so in a name; QUrl alone garbles them.
+TEST(NativePaths, FileUrlsCarryNoncharacters) {
+    for (const char32_t c :
+         {U'\uFDD0', U'\uFDEF', U'\uFFFE', U'\U0001FFFF', U'\U000FFFFF', U'\U0010FFFF'}) {
+        const QString path = QStringLiteral("/tmp/a") + QString::fromUcs4(&c, 1) + "b c.mp4";
+        const QByteArray url = FileUrlFromPath(path);
+        EXPECT_EQ(PathFromFileUrl(QUrl::fromEncoded(url)), path) << url.constData();
+    }
+    EXPECT_EQ(FileUrlFromPath(QString::fromUtf8("/tmp/\xEF\xBF\xBF.mp4")),
+              "file:///tmp/%EF%BF%BF.mp4");
+}
+
 // A file named in Latin-1, as old archives and other systems leave them.
 TEST(NativePaths, AFileWhoseNameIsNotUtf8IsFoundAndOpened) {
     QTemporaryDir folder;
