@@ -2,8 +2,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 namespace namido {
 namespace {
 
@@ -120,25 +118,13 @@ QString PathFromFileUrl(const QUrl& url) {
     return host.isEmpty() ? path : QStringLiteral("//") + host + path;
 }
 
-namespace {
-
-bool HasNonCharacter(QStringView path) {
-    const QList<uint> characters = path.toUcs4();
-    return std::any_of(characters.begin(), characters.end(),
-                       [](uint c) { return QChar::isNonCharacter(c); });
-}
-
-} // namespace
-
-// QUrl writes the usual form of a name in UTF-8 but cannot carry other bytes,
-// and it mangles the 66 noncharacters (U+FDD0..U+FDEF, U+FFFE, U+FFFF and the
-// last two of every other plane), which a name may hold like any character:
-// those names get the same escapes by hand.
+// The name's bytes, escaped as QUrl escapes a local path (the same text for
+// every name QUrl can carry). QUrl itself cannot carry bytes that are not
+// UTF-8, and it garbles the 66 Unicode noncharacters (U+FDD0..U+FDEF and the
+// last two of every plane), which a name may hold like any character.
 QByteArray FileUrlFromPath(QStringView path) {
-    const QByteArray bytes = NativeFromPath(path);
-    if (QString::fromUtf8(bytes) == path && !HasNonCharacter(path))
-        return QUrl::fromLocalFile(path.toString()).toEncoded();
-    return QByteArrayLiteral("file://") + bytes.toPercentEncoding("/!$&'()*+,;=:@");
+    return QByteArrayLiteral("file://") +
+           NativeFromPath(path).toPercentEncoding("/!$&'()*+,;=:@[]");
 }
 
 } // namespace namido

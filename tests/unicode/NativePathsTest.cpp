@@ -72,8 +72,10 @@ TEST(NativePaths, FileUrlsCarryTheNamesBytes) {
     const QString latin1 = QStringLiteral("/tmp/caf") + Units({0xDCE9}) + ".mp4";
     EXPECT_EQ(FileUrlFromPath(latin1), "file:///tmp/caf%E9.mp4");
     EXPECT_EQ(PathFromFileUrl(QUrl::fromEncoded(FileUrlFromPath(latin1))), latin1);
-    EXPECT_EQ(FileUrlFromPath(QStringLiteral("/tmp/A&B c.mp4")),
-              QUrl::fromLocalFile(QStringLiteral("/tmp/A&B c.mp4")).toEncoded());
+    for (const char* usual : {"/tmp/A&B c.mp4", "/tmp/[1] {2} #3 100%?.mp4", "/tmp/動 画.mp4"})
+        EXPECT_EQ(FileUrlFromPath(QString::fromUtf8(usual)),
+                  QUrl::fromLocalFile(QString::fromUtf8(usual)).toEncoded())
+            << usual;
 }
 
 // Noncharacters are valid in UTF-8 and so in a name; QUrl alone garbles them.
