@@ -440,10 +440,12 @@ TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
                  file.bytes);
         render(path);
         QSignalSpy complete(&engine, &MediaEngine::graphComplete);
-        const quint64 before = window.framesShown();
         engine.run();
         EXPECT_TRUE(waitForSignal(complete));
-        EXPECT_GT(window.framesShown(), before + 50) << "the whole picture played";
+        // The clip is 4 s long. Frames shown are not counted: a busy UI thread
+        // is handed only the newest of those that came while it was away.
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 38 * kSecond / 10; }))
+            << "the whole picture played, to " << window.frameTimestamp();
     }
 }
 
