@@ -1,224 +1,22 @@
 #include "media/SubtitleFileSource.h"
 
 #include "media/GstPtr.h"
+#include "media/SubtitleFileCues.h"
 #include "media/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/base/gstbasesrc.h>
 
 #include <glib/gstdio.h>
 
 #include <QFile>
-#include <QStringList>
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <vector>
 
-namespace namido::media {
-
-namespace {
-
-// "H:MM:SS.cc" in milliseconds; -1 when it is no time.
-qint64 scriptTime(const QString& field) {
-    const QStringList parts = field.trimmed().split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return -1;
-    bool hoursOk = false;
-    bool minutesOk = false;
-    bool secondsOk = false;
-    const qint64 hours = parts[0].toLongLong(&hoursOk);
-    const qint64 minutes = parts[1].toLongLong(&minutesOk);
-    const double seconds = parts[2].toDouble(&secondsOk);
-    if (!hoursOk || !minutesOk || !secondsOk || hours < 0 || minutes < 0 || seconds < 0)
-        return -1;
-    return (hours * 3600 + minutes * 60) * 1000 + qRound64(seconds * 1000);
-}
-
-// Where the event lines keep their layer, start and end: the first three
-// fields of the Format line, in any order.
-struct EventFields {
-    int layer = 0;
-    int start = 1;
-    int end = 2;
-};
-
-EventFields eventFields(const QString& format) {
-    const QStringList names = format.split(QLatin1Char(','));
-    EventFields fields;
-    if (names.size() < 3)
-        return fields;
-    int other = 0;
-    for (int i = 0; i < 3; ++i) {
-        const QString name = names[i].trimmed();
-        if (name.compare(QLatin1String("Start"), Qt::CaseInsensitive) == 0)
-            fields.start = i;
-        else if (name.compare(QLatin1String("End"), Qt::CaseInsensitive) == 0)
-            fields.end = i;
-        else
-            other = i;
-    }
-    fields.layer = other;
-    return fields;
-}
-
-// Text after "Key:" when the line starts with it.
-bool takeValue(const QString& line, QLatin1String key, QString& value) {
-    if (!line.startsWith(key, Qt::CaseInsensitive) || line.size() <= key.size() ||
-        line.at(key.size()) != QLatin1Char(':'))
-        return false;
-    value = line.mid(key.size() + 1);
-    return true;
-}
-
-std::optional<SsaEvent> parseEvent(const QString& value, const EventFields& fields, int order) {
-    QStringList first;
-    qsizetype from = 0;
-    for (int i = 0; i < 3; ++i) {
-        const qsizetype comma = value.indexOf(QLatin1Char(','), from);
-        if (comma < 0)
-            return std::nullopt;
-        first.append(value.mid(from, comma - from));
-        from = comma + 1;
-    }
-    SsaEvent event;
-    event.startMs = scriptTime(first[fields.start]);
-    event.endMs = scriptTime(first[fields.end]);
-    if (event.startMs < 0 || event.endMs < event.startMs)
-        return std::nullopt;
-    event.chunk = QString::number(order).toUtf8() + ',' + first[fields.layer].trimmed().toUtf8() +
-                  ',' + value.mid(from).toUtf8();
-    return event;
-}
-
-} // namespace
-
-SsaScript parseSsaScript(const QString& text) {
-    SsaScript script;
-    QStringList header;
-    EventFields fields;
-    bool inEvents = false;
-    int order = 0;
-    QString line;
-    for (QString raw : text.split(QLatin1Char('\n'))) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
-        line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEvents = line.compare(QLatin1String("[Events]"), Qt::CaseInsensitive) == 0;
-            if (line.compare(QLatin1String("[V4+ Styles]"), Qt::CaseInsensitive) == 0)
-                script.v4Plus = true;
-            header.append(raw);
-            continue;
-        }
-        QString value;
-        if (!inEvents) {
-            if (takeValue(line, QLatin1String("ScriptType"), value) &&
-                value.trimmed().compare(QLatin1String("v4.00+"), Qt::CaseInsensitive) == 0)
-                script.v4Plus = true;
-            header.append(raw);
-        } else if (takeValue(line, QLatin1String("Format"), value)) {
-            fields = eventFields(value);
-            header.append(raw);
-        } else if (takeValue(line, QLatin1String("Dialogue"), value)) {
-            if (std::optional<SsaEvent> event = parseEvent(value, fields, order++))
-                script.events.append(std::move(*event));
-        }
-    }
-    script.header = header.join(QLatin1Char('\n')).toUtf8() + '\n';
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const SsaEvent& a, const SsaEvent& b) { return a.startMs < b.startMs; });
-    return script;
-}
-
-} // namespace namido::media
-
-// --- Timed cues ------------------------------------------------------------
-
-namespace {
-
-struct TimedCue {
-    GstClockTime start = 0;
-    GstClockTime duration = 0;
-    QByteArray data;
-};
-
-// A subtitle file as the renderer takes it: caps and cues in time order.
-struct TimedSubtitles {
-    namido::media::CapsPtr caps;
-    std::vector<TimedCue> cues;
-};
-
-TimedSubtitles scriptCues(const QString& text) {
-    const namido::media::SsaScript script = namido::media::parseSsaScript(text);
-    TimedSubtitles timed;
-    GstBuffer* header = gst_buffer_new_memdup(script.header.constData(), script.header.size());
-    timed.caps.reset(gst_caps_new_simple(script.v4Plus ? "application/x-ass" : "application/x-ssa",
-                                         "codec_data", GST_TYPE_BUFFER, header, nullptr));
-    gst_buffer_unref(header);
-    for (const namido::media::SsaEvent& event : script.events)
-        timed.cues.push_back({GstClockTime(event.startMs) * GST_MSECOND,
-                              GstClockTime(event.endMs - event.startMs) * GST_MSECOND,
-                              event.chunk});
-    return timed;
-}
-
-// The parser's samples, until the end of its stream or an error.
-constexpr GstClockTime kParseBound = 10 * GST_SECOND;
-
-void collectParsed(GstElement* sink, TimedSubtitles& timed) {
-    while (GstSample* raw = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), kParseBound)) {
-        const namido::media::SamplePtr sample(raw);
-        GstBuffer* buffer = gst_sample_get_buffer(raw);
-        if (!timed.caps && gst_sample_get_caps(raw))
-            timed.caps.reset(gst_caps_ref(gst_sample_get_caps(raw)));
-        GstMapInfo map;
-        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) ||
-            !gst_buffer_map(buffer, &map, GST_MAP_READ))
-            continue;
-        timed.cues.push_back(
-            {GST_BUFFER_PTS(buffer),
-             GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0,
-             QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size))});
-        gst_buffer_unmap(buffer, &map);
-    }
-}
-
-// SubRip, WebVTT, SAMI and MicroDVD through GStreamer's subtitle parser, all
-// of the file at once: it tells the formats apart by the text. Served timed,
-// the parser's own seeking (reading the file again, racing its segment) stays
-// out of playback. Garbage gives no cue.
-TimedSubtitles textCues(const QByteArray& utf8) {
-    TimedSubtitles timed;
-    GError* error = nullptr;
-    const namido::media::ElementPtr pipeline(gst_parse_launch(
-        "appsrc name=text caps=application/x-subtitle ! subparse ! appsink name=cues sync=false",
-        &error));
-    const namido::media::GErrorPtr failure(error);
-    if (pipeline && !failure) {
-        gst_object_ref_sink(pipeline.get());
-        const namido::media::ElementPtr source(
-            gst_bin_get_by_name(GST_BIN(pipeline.get()), "text"));
-        const namido::media::ElementPtr sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "cues"));
-        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
-        gst_app_src_push_buffer(GST_APP_SRC(source.get()),
-                                gst_buffer_new_memdup(utf8.constData(), gsize(utf8.size())));
-        gst_app_src_end_of_stream(GST_APP_SRC(source.get()));
-        collectParsed(sink.get(), timed);
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-    }
-    if (!timed.caps)
-        timed.caps.reset(gst_caps_from_string("text/x-raw, format=(string)utf8"));
-    std::stable_sort(timed.cues.begin(), timed.cues.end(),
-                     [](const TimedCue& a, const TimedCue& b) { return a.start < b.start; });
-    return timed;
-}
-
-} // namespace
+using namido::media::TimedCue;
+using namido::media::TimedSubtitles;
 
 // --- The source element --------------------------------------------------
 //
@@ -293,9 +91,8 @@ gboolean start(GstBaseSrc* base) {
     }
     const QString text = namido::media::subtitleText(QByteArray(contents, qsizetype(length)));
     g_free(contents);
-    src->subtitles = new TimedSubtitles(namido::media::isSsaFile(QFile::decodeName(path))
-                                            ? scriptCues(text)
-                                            : textCues(text.toUtf8()));
+    src->subtitles = new TimedSubtitles(
+        namido::media::subtitleFileCues(text, namido::media::isSsaFile(QFile::decodeName(path))));
     return TRUE;
 }
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 namespace namido::media {
 namespace {
@@ -430,6 +431,15 @@ TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
         {"cut.srt", QByteArray("1\n00:00:00,500 --> 00:0")},
         {"times.srt", QByteArray("1\n99:99:99,999 --> 00:00:00,000\nbackwards\n\nx\ny --> z\n")},
         {"noise.ass", QByteArray("[Events]\nDialogue: a,b\n") + noise},
+        // Files and cues with no text at all.
+        {"empty.srt", QByteArray()},
+        {"utf8-mark.srt", QByteArray("\xEF\xBB\xBF")},
+        {"utf16-mark.srt", QByteArray("\xFF\xFE")},
+        {"no-text.srt", QByteArray("1\n00:00:00,500 --> 00:00:01,000\n\n"
+                                   "2\n00:00:01,000 --> 00:00:02,000\nSecond\n\n")},
+        {"empty.vtt", QByteArray()},
+        {"no-text.vtt", QByteArray("WEBVTT\n\n00:00.500 --> 00:01.000\n\n")},
+        {"empty.ass", QByteArray()},
     };
     for (const auto& file : damaged) {
         SCOPED_TRACE(file.name);
@@ -441,9 +451,21 @@ TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
         render(path);
         QSignalSpy complete(&engine, &MediaEngine::graphComplete);
         engine.run();
-        EXPECT_TRUE(waitForSignal(complete));
-        // The clip is 4 s long. Frames shown are not counted: a busy UI thread
-        // is handed only the newest of those that came while it was away.
+        // The pictures shown while the file's cues would show. Few are
+        // required: a busy UI thread is handed only the newest of those that
+        // came while it was away.
+        std::set<qint64> shown;
+        while (complete.isEmpty() && waitUntil([&] {
+                   return !complete.isEmpty() || shown.insert(window.frameTimestamp()).second;
+               })) {
+        }
+        EXPECT_FALSE(complete.isEmpty());
+        EXPECT_GE(std::count_if(
+                      shown.begin(), shown.end(),
+                      [](qint64 at) { return at > 4 * kSecond / 10 && at < 26 * kSecond / 10; }),
+                  3)
+            << "the picture moved on";
+        // The clip is 4 s long.
         EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 38 * kSecond / 10; }))
             << "the whole picture played, to " << window.frameTimestamp();
     }

@@ -1,11 +1,18 @@
-// Which subtitle file belongs to a medium, what encoding its text is in, and
-// how an SSA/ASS script is cut into the events the renderer takes.
+// Which subtitle file belongs to a medium, what encoding its text is in, how
+// an SSA/ASS script is cut into the events the renderer takes, and the timed
+// cues a file's bytes give.
 #include "media/SubtitleFiles.h"
-#include "media/SubtitleFileSource.h"
+#include "media/SubtitleFileCues.h"
 
 #include <gtest/gtest.h>
 
 #include <glib.h>
+#include <gst/gst.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace namido::media {
 namespace {
@@ -119,6 +126,79 @@ TEST(SsaScriptTest, AnOlderScriptAndFieldsInAnotherOrder) {
     ASSERT_EQ(script.events.size(), 1);
     EXPECT_EQ(script.events[0].startMs, 1000);
     EXPECT_EQ(script.events[0].chunk, QByteArray("0,Marked=0,Default,,0,0,0,,Old"));
+}
+
+// A cue as a test writes it down: start and duration in milliseconds, text.
+using Cue = std::tuple<qint64, qint64, std::string>;
+
+std::vector<Cue> cuesOf(const QByteArray& bytes, bool ssaScript) {
+    gst_init(nullptr, nullptr);
+    const TimedSubtitles timed = subtitleFileCues(subtitleText(bytes), ssaScript);
+    EXPECT_TRUE(timed.caps);
+    std::vector<Cue> cues;
+    for (const TimedCue& cue : timed.cues)
+        cues.emplace_back(qint64(cue.start / GST_MSECOND), qint64(cue.duration / GST_MSECOND),
+                          cue.data.toStdString());
+    return cues;
+}
+
+struct CueCase {
+    const char* name;
+    QByteArray bytes;
+    bool ssaScript;
+    std::vector<Cue> expected;
+};
+
+class SubtitleFileCuesTest : public ::testing::TestWithParam<CueCase> {};
+
+TEST_P(SubtitleFileCuesTest, GivesTheCuesThatHaveText) {
+    EXPECT_EQ(cuesOf(GetParam().bytes, GetParam().ssaScript), GetParam().expected);
+}
+
+const QByteArray kSecondCue("2\n00:00:01,000 --> 00:00:02,000\nSecond\n\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SubtitleFileCuesTest,
+    ::testing::Values(
+        CueCase{"SubRip",
+                QByteArray("1\n00:00:00,500 --> 00:00:01,000\nFirst\n\n") + kSecondCue,
+                false,
+                {{500, 500, "First"}, {1000, 1000, "Second"}}},
+        CueCase{"EmptySubRip", QByteArray(), false, {}},
+        CueCase{"Utf8MarkOnly", QByteArray("\xEF\xBB\xBF"), false, {}},
+        CueCase{"Utf16MarkOnly", QByteArray("\xFF\xFE"), false, {}},
+        CueCase{"FirstCueWithoutText",
+                QByteArray("1\n00:00:00,500 --> 00:00:01,000\n\n") + kSecondCue,
+                false,
+                {{1000, 1000, "Second"}}},
+        CueCase{"EmptyWebVtt", QByteArray(), false, {}},
+        CueCase{
+            "WebVttCueWithoutText", QByteArray("WEBVTT\n\n00:00.500 --> 00:01.000\n\n"), false, {}},
+        CueCase{"EmptyScript", QByteArray(), true, {}}),
+    [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
+
+// A large file, in CRLF lines with cues of two lines, read whole and in order:
+// the parser is handed it piece by piece, and no cue may break at a piece's
+// border.
+TEST(SubtitleFileCuesTest, ALargeFileGivesEveryCue) {
+    constexpr int kCues = 30000;
+    QByteArray file;
+    std::vector<Cue> expected;
+    for (int i = 0; i < kCues; ++i) {
+        const qint64 start = qint64(i) * 1000;
+        const QByteArray time = QString::asprintf("%02lld:%02lld:%02lld", start / 3600000,
+                                                  start / 60000 % 60, start / 1000 % 60)
+                                    .toUtf8();
+        const std::string text = "Cue " + std::to_string(i);
+        file += QByteArray::number(i + 1) + "\r\n" + time + ",000 --> " + time + ",500\r\n" +
+                QByteArray::fromStdString(text) + "\r\nline two\r\n\r\n";
+        expected.emplace_back(start, 500, text + "\nline two");
+    }
+    ASSERT_GT(file.size(), 1024 * 1024);
+    const std::vector<Cue> cues = cuesOf(file, false);
+    ASSERT_EQ(cues.size(), expected.size());
+    for (std::size_t i = 0; i < cues.size(); ++i)
+        ASSERT_EQ(cues[i], expected[i]) << "cue " << i;
 }
 
 } // namespace
