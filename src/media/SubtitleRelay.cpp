@@ -1,6 +1,7 @@
 #include "media/SubtitleRelay.h"
 
 #include "media/GstPtr.h"
+#include "media/SsaGlyphBound.h"
 
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@ struct NamidoSubtitleRelay {
     GstPad* srcpad;
     namido::media::SubtitleTarget* target;
     std::shared_ptr<namido::media::SubtitleCues>* cues;
+    namido::media::SsaGlyphBound* glyphBound; // for an SSA/ASS stream
     gboolean async;
     gboolean sync;
 };
@@ -77,8 +79,49 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
+// An SSA/ASS stream's bound on glyph sizes, from its script header.
+void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
+    delete relay->glyphBound;
+    relay->glyphBound = nullptr;
+    const GstStructure* s =
+        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
+               !gst_structure_has_name(s, "application/x-ssa")))
+        return;
+    QByteArray header;
+    const GValue* value = gst_structure_get_value(s, "codec_data");
+    GstBuffer* data =
+        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
+    GstMapInfo map;
+    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
+        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(data, &map);
+    }
+    relay->glyphBound = new namido::media::SsaGlyphBound(header);
+}
+
+// The event with its glyphs kept within the bound (a new buffer with the
+// same times when that changes its text).
+GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
+    if (!relay->glyphBound)
+        return event;
+    GstMapInfo map;
+    if (!gst_buffer_map(event, &map, GST_MAP_READ))
+        return event;
+    const std::optional<QByteArray> text = relay->glyphBound->bounded(
+        QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size)));
+    gst_buffer_unmap(event, &map);
+    if (!text)
+        return event;
+    GstBuffer* changed = gst_buffer_new_memdup(text->constData(), gsize(text->size()));
+    gst_buffer_copy_into(changed, event, GST_BUFFER_COPY_METADATA, 0, -1);
+    gst_buffer_unref(event);
+    return changed;
+}
+
 GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     NamidoSubtitleRelay* relay = relayOf(parent);
+    buffer = bounded(relay, buffer);
     cuesOf(relay).keep(buffer);
     return passOn(relay, buffer);
 }
@@ -98,6 +141,7 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
+        followScript(relay, caps);
         connectTo(relay, caps);
         break;
     }
@@ -245,6 +289,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 void finalize(GObject* object) {
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
+    delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
     G_OBJECT_CLASS(namido_subtitle_relay_parent_class)->finalize(object);
 }
 
@@ -286,6 +331,7 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     gst_element_add_pad(GST_ELEMENT(relay), relay->srcpad);
     relay->target = nullptr;
     relay->cues = nullptr;
+    relay->glyphBound = nullptr;
 }
 
 namespace namido::media {

@@ -181,6 +181,28 @@ protected:
         return path;
     }
 
+    // Plays the rendered 4 s clip to its end: the picture moves on all the
+    // while, whatever its subtitles ask of the renderer. Few pictures are
+    // required: a busy UI thread is handed only the newest of those that came
+    // while it was away.
+    void expectThePictureToPlayOn() {
+        QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+        engine.run();
+        std::set<qint64> shown;
+        while (complete.isEmpty() && waitUntil([&] {
+                   return !complete.isEmpty() || shown.insert(window.frameTimestamp()).second;
+               })) {
+        }
+        EXPECT_FALSE(complete.isEmpty());
+        EXPECT_GE(std::count_if(
+                      shown.begin(), shown.end(),
+                      [](qint64 at) { return at > 4 * kSecond / 10 && at < 26 * kSecond / 10; }),
+                  3)
+            << "the picture moved on";
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 38 * kSecond / 10; }))
+            << "the whole picture played, to " << window.frameTimestamp();
+    }
+
     // A subtitle file with one cue in the picture's time, and one long after
     // it: GStreamer's type finder needs more than a hundred bytes of it.
     static QByteArray cue(const char* from, const char* to, const QString& text) {
@@ -440,6 +462,13 @@ TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
         {"empty.vtt", QByteArray()},
         {"no-text.vtt", QByteArray("WEBVTT\n\n00:00.500 --> 00:01.000\n\n")},
         {"empty.ass", QByteArray()},
+        // A glyph scaled a thousand times over.
+        {"scaled.ass",
+         QByteArray("[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+                    "Format: Name, Fontname, Fontsize\nStyle: Default,DejaVu Sans,24\n\n"
+                    "[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                    "Dialogue: 0,0:00:00.00,0:00:04.00,Default,"
+                    "{\\fscx100000\\fscy100000}W\n")},
     };
     for (const auto& file : damaged) {
         SCOPED_TRACE(file.name);
@@ -449,26 +478,14 @@ TEST_F(EngineSubtitleTest, ADamagedSubtitleFileNeverStopsThePicture) {
         besideIt(path, QStringLiteral("noise.") + QFileInfo(QString::fromUtf8(file.name)).suffix(),
                  file.bytes);
         render(path);
-        QSignalSpy complete(&engine, &MediaEngine::graphComplete);
-        engine.run();
-        // The pictures shown while the file's cues would show. Few are
-        // required: a busy UI thread is handed only the newest of those that
-        // came while it was away.
-        std::set<qint64> shown;
-        while (complete.isEmpty() && waitUntil([&] {
-                   return !complete.isEmpty() || shown.insert(window.frameTimestamp()).second;
-               })) {
-        }
-        EXPECT_FALSE(complete.isEmpty());
-        EXPECT_GE(std::count_if(
-                      shown.begin(), shown.end(),
-                      [](qint64 at) { return at > 4 * kSecond / 10 && at < 26 * kSecond / 10; }),
-                  3)
-            << "the picture moved on";
-        // The clip is 4 s long.
-        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 38 * kSecond / 10; }))
-            << "the whole picture played, to " << window.frameTimestamp();
+        expectThePictureToPlayOn();
     }
+}
+
+// The same glyph in a file's own track: its events go the same way.
+TEST_F(EngineSubtitleTest, AGlyphScaledBeyondThePictureNeverStopsIt) {
+    render(subtitleFixture("scaled.mkv"));
+    expectThePictureToPlayOn();
 }
 
 TEST_F(EngineSubtitleTest, SnapshotsHaveNoSubtitles) {
