@@ -38,9 +38,18 @@ bool TNamidoApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+// A damaged file makes the media framework report the same failure several
+// times in a burst, and a play request on it once more beside its own
+// refusal: a text already on screen in a box that is still open is not shown
+// in a second one stacked on it.
 void ShowErrorBox(const QString& text) {
+    static QStringList open;
+    if (open.contains(text))
+        return;
+    open.append(text);
     QMessageBox::critical(QApplication::activeWindow(), QString::fromUtf16(kApplicationTitle),
                           text);
+    open.removeOne(text);
 }
 
 } // namespace namido

@@ -171,11 +171,13 @@ void TNamido1Form::FormCreate() {
 
     connect(DSTrackBar1, &SeekBar::OnSetPos, this, &TNamido1Form::DSTrackBar1SetPos);
     // A settings file that cannot be read is reported; the window still comes
-    // up, with the defaults, and still takes the files it was given.
+    // up, with the defaults, and still takes the files it was given. Those
+    // defaults are never saved over the file this run could not read.
     try {
         LoadSettings();
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
+        FSettingsUnread = true;
         ApplySettings(TMemIniFileW(QString()));
     }
     FCurrentFile.clear();

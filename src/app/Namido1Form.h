@@ -330,6 +330,9 @@ private:
     // Held from the activation of a graph to CloseMedia: no screen saver while a medium is open.
     ScreenSaverInhibitor* FScreenSaver = nullptr;
     QString FSettingsPath; // FormCreate
+    // The settings file was there but could not be read at start: this run
+    // keeps it as it is rather than overwrite it with the defaults.
+    bool FSettingsUnread = false;
     // Whether the program's folder is on a fixed disk, where settings may be written.
     std::function<bool(const QString& folder)> FIsFixedDisk;
     QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known

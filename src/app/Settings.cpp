@@ -156,6 +156,8 @@ void TNamido1Form::TakeRectangleDefaults() {
 }
 
 void TNamido1Form::SaveSettings() {
+    if (FSettingsUnread)
+        return;
     const QString path = FSettingsPath;
     if (FileExistsW(path) && FileIsReadOnlyW(path))
         return;

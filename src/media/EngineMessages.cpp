@@ -61,6 +61,12 @@ void MediaEngine::Private::onError(GstMessage* message) {
         onDvdError(message);
         return;
     }
+    // An element that fails stops its stream, and the elements upstream then
+    // report the stopped stream as an internal data stream error of their
+    // own: the same failure, already told.
+    if (playbackFailed && failure.code() == errorCode(GST_STREAM_ERROR, GST_STREAM_ERROR_FAILED))
+        return;
+    playbackFailed = true;
     emit q->playbackError(failure.message());
 }
 

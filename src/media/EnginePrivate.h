@@ -91,6 +91,7 @@ struct MediaEngine::Private {
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
+    bool playbackFailed = false;            // a failure while playing was reported
     bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
 
     // A file prerolled before activation (EnginePrepare.cpp): its graph waits

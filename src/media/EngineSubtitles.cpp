@@ -4,8 +4,7 @@
 #include "media/SubtitleFileSource.h"
 #include "media/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
-
-#include <QFileInfo>
+#include "unicode/wsFileOp.h"
 
 namespace namido::media {
 
@@ -103,7 +102,7 @@ QString MediaEngine::Private::subtitleFor(const QString& mediaPath, const QStrin
     if (mode != GraphMode::Normal)
         return {};
     const QString path = given.isEmpty() ? findSubtitleFile(mediaPath) : given;
-    return QFileInfo(path).isFile() ? path : QString();
+    return PlainFileExistsW(path) ? path : QString();
 }
 
 void MediaEngine::Private::useSubtitleFile(const QString& mediaPath, const QString& given) {
@@ -113,7 +112,7 @@ void MediaEngine::Private::useSubtitleFile(const QString& mediaPath, const QStri
     const QString path = subtitleFor(mediaPath, given);
     if (path.isEmpty())
         return;
-    const QByteArray uri = subtitleFileUri(QFileInfo(path).absoluteFilePath());
+    const QByteArray uri = subtitleFileUri(ExpandFileNameW(path));
     if (uri.isEmpty())
         return;
     g_object_set(playbin(), "suburi", uri.constData(), nullptr);

@@ -175,6 +175,7 @@ void MediaEngine::Private::emptyGraph() {
     subtitleUri.clear();
     caughtError.reset();
     caughtErrorGrace.stop();
+    playbackFailed = false;
     forgetSoftwareDecoders();
     forgetEarlyPreroll();
     dvdClock.stop();

@@ -1,8 +1,8 @@
 #include "media/SubtitleFiles.h"
 
 #include "media/GstPtr.h"
+#include "unicode/wsFileOp.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <glib.h>
@@ -122,12 +122,17 @@ QString pickSubtitleFile(const QString& mediaFileName, const QStringList& entrie
     return best ? best->name : QString();
 }
 
+// The folder is listed by its bytes: a name that is not UTF-8 must match the
+// medium's, and the path made of it must open.
 QString findSubtitleFile(const QString& mediaPath) {
-    const QFileInfo media(mediaPath);
-    const QDir folder = media.absoluteDir();
-    const QString name =
-        pickSubtitleFile(media.fileName(), folder.entryList(QDir::Files | QDir::Readable));
-    return name.isEmpty() ? QString() : folder.absoluteFilePath(name);
+    const QString media = ExpandFileNameW(mediaPath);
+    QString folder = ExtractFileDirW(media);
+    const QString name = pickSubtitleFile(ExtractFileNameW(media), ReadableFilesInFolderW(folder));
+    if (name.isEmpty())
+        return {};
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + name;
 }
 
 QByteArray subtitleEncoding(const QByteArray& bytes) {

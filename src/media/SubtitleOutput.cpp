@@ -15,6 +15,10 @@ namespace {
 // Lines about a twelfth of the picture's height: legible at the smallest
 // window, not in the way full screen.
 constexpr double kFontPointsPerPictureHeight = 0.065;
+// Height to width of a 4:3 picture: those as wide or wider keep their letters
+// a share of their height. (Exact in binary, so those keep their size to the
+// last bit.)
+constexpr double kHeightPerWidthOf4To3 = 0.75;
 // The text renderer's own reference width, which it scales its font by.
 constexpr double kRendererScaleBasis = 640.0;
 constexpr int kSmallestFontPoints = 6;
@@ -228,8 +232,12 @@ void SubtitleOutput::reset() {
 int subtitleFontPoints(int pictureWidth, int pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0)
         return kSmallestFontPoints;
-    const double points =
-        kFontPointsPerPictureHeight * pictureHeight * kRendererScaleBasis / pictureWidth;
+    // A picture narrower than the narrowest usual landscape one (upright, as
+    // a phone films) gets the letters of that shape at its width: sized from
+    // its height, they would wrap a line of usual length into more lines
+    // than the picture holds.
+    const double height = std::min(double(pictureHeight), pictureWidth * kHeightPerWidthOf4To3);
+    const double points = kFontPointsPerPictureHeight * height * kRendererScaleBasis / pictureWidth;
     return std::max(kSmallestFontPoints, qRound(points));
 }
 

@@ -44,9 +44,11 @@ private:
 };
 
 // The point size of subtitle text, for the renderer's font description, that
-// makes it a fixed share of the picture's height. The text renderer scales
-// its font by the picture's width (to 640 pixels), so a wide picture would
-// otherwise get larger letters than a narrow one of the same height.
+// makes it a fixed share of the picture's height, or for a picture narrower
+// than 4:3 of the height a 4:3 picture of its width has (so that a line holds
+// as many letters as there). The text renderer scales its font by the
+// picture's width (to 640 pixels), so a wide picture would otherwise get
+// larger letters than a narrow one of the same height.
 int subtitleFontPoints(int pictureWidth, int pictureHeight);
 
 } // namespace namido::media

@@ -9,6 +9,8 @@
 
 #include <climits>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -189,6 +191,22 @@ int32_t FileAgeW(const QString& path) {
 bool PlainFileExistsW(const QString& path) {
     struct stat info {};
     return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+QStringList ReadableFilesInFolderW(const QString& folder) {
+    QStringList names;
+    DIR* listing = folder.isEmpty() ? nullptr : ::opendir(NativeFromPath(folder).constData());
+    if (!listing)
+        return names;
+    const int fd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode) &&
+            ::faccessat(fd, entry->d_name, R_OK, 0) == 0)
+            names.append(PathFromNative(entry->d_name));
+    }
+    ::closedir(listing);
+    return names;
 }
 
 bool ProbeWithTimeLimit(std::function<bool()> probe, std::chrono::milliseconds limit) {

@@ -47,6 +47,10 @@ QString FollowLinksW(const QString& path);
 int32_t FileAgeW(const QString& path);
 // True for an existing regular file or a link to one.
 bool PlainFileExistsW(const QString& path);
+// The names of the plain files in a folder (links to them included) that this
+// user may read, in the folder's own order; empty when the folder cannot be
+// read. Names that are not UTF-8 come as PathFromNative gives them.
+QStringList ReadableFilesInFolderW(const QString& folder);
 // True when the file exists and is not a folder. On a file system that may hang
 // (network, optical, removable) the check runs with a time limit and a check
 // that does not answer in time counts as false.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +57,7 @@ protected:
     void TearDown() override {
         form.reset();
         instance.reset();
+        test::removeTree(NativeFromPath(temp.path())); // names that are not UTF-8 too
         QFile::remove(ChangeFileExtW(ParamStrW(0), ".ini"));
     }
     static QString Program() { return test::binaryDir() + "/src/app/namido3"; }
@@ -274,6 +276,49 @@ TEST_F(HandOffTest, AFileWhoseNameIsNotUtf8ArrivesOpensAndReopensFromTheHistory)
     ASSERT_EQ(form->h[1]->data().toString(), path);
     form->h[1]->trigger();
     EXPECT_EQ(access->pendingFiles(), QStringList({path}));
+}
+
+// A subtitle file named in Latin-1 that a second copy hands over while a
+// medium in a Latin-1 folder plays is shown with it and is one of its
+// streams in the hint.
+TEST_F(HandOffTest, ASubtitleFileWhoseNameIsNotUtf8IsShownWithTheMediumThatPlays) {
+    const QByteArray folder = NativeFromPath(temp.path()) + "/d\xE9r";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::symlink(NativeFromPath(test::fixture("subtitles/plain.mkv")).constData(),
+                        (folder + "/film.mkv").constData()),
+              0);
+    QFile cues(test::fixture("subtitles/cues.srt"));
+    ASSERT_TRUE(cues.open(QIODevice::ReadOnly));
+    const QByteArray text = cues.readAll();
+    const QByteArray native = folder + "/sous-titres \xE9.srt";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+    ::close(fd);
+    const QString movie = PathFromNative(folder + "/film.mkv");
+    const QString subtitle = PathFromNative(native);
+
+    access->pendingFiles() = {movie};
+    access->openTimerTick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->FilterGraph1->state() == media::GraphState::Playing; }, kBound));
+    EXPECT_TRUE(form->FilterGraph1->subtitleFile().isEmpty());
+    QProcess copy;
+    copy.start("/bin/sh",
+               {"-c", "exec \"$0\" \"$(printf '%s/d\\351r/sous-titres \\351.srt' \"$1\")\"",
+                Program(), temp.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.state() == QProcess::NotRunning; }, kBound));
+    ASSERT_EQ(access->pendingFiles(), QStringList({subtitle}));
+    access->openTimerTick();
+    EXPECT_EQ(access->currentFile(), movie);
+    EXPECT_EQ(form->FilterGraph1->subtitleFile(), subtitle);
+    EXPECT_EQ(form->FilterGraph1->state(), media::GraphState::Playing);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return access->mediaTypeInfo().endsWith(QStringLiteral("\r\nText:UnKnown :Unknown"));
+        },
+        kBound))
+        << access->mediaTypeInfo().toStdString();
 }
 
 } // namespace

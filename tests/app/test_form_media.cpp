@@ -118,6 +118,24 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
                                   "Audio:UnKnown :Unknown, 44100 Hz, 0 Bits, 2 Ch");
 }
 
+// A damaged file's failure, reported again and again while its box is open,
+// gives one box; once it is closed, a new failure shows again.
+TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
+    ErrorBoxWatcher boxes;
+    const QString failure =
+        QStringLiteral("This file is invalid and cannot be played. ($8E040009).");
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(
+            form->FilterGraph1,
+            [this, failure] { emit form->FilterGraph1->playbackError(failure); },
+            Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, kBound));
+    QTest::qWait(200);
+    EXPECT_EQ(boxes.texts, QStringList({"ナミド3|" + failure}));
+    emit form->FilterGraph1->playbackError(failure);
+    EXPECT_EQ(boxes.texts.size(), 2);
+}
+
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
     for (const char* bad : {"random.avi", "truncated.mp4"}) {
         SCOPED_TRACE(bad);

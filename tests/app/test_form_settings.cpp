@@ -158,11 +158,12 @@ TEST_F(SettingsTest, SavesThatMustNotHappen) {
 }
 
 TEST_F(SettingsTest, AnUnreadableFileShowsTheOpenErrorAndTheWindowComesUp) {
-    WriteAll(settings, "[SET]\r\nLOOP=1\r\n");
+    const QByteArray stored = "[SET]\r\nLOOP=1\r\nCONTROL=0\r\n[KNOB]\r\nVOL=37\r\n";
+    WriteAll(settings, stored);
     ErrorBoxWatcher boxes;
     {
         // Held open for writing by someone else: it cannot be read.
-        TFileStreamW writer(settings, fmCreate);
+        TFileStreamW writer(settings, fmOpenWrite | fmShareExclusive);
         MakeForm();
     }
     ASSERT_EQ(boxes.texts.size(), 1);
@@ -171,6 +172,13 @@ TEST_F(SettingsTest, AnUnreadableFileShowsTheOpenErrorAndTheWindowComesUp) {
         << boxes.texts.first().toStdString();
     EXPECT_TRUE(form->ActionControl1->isChecked());
     EXPECT_EQ(form->TsumamiVol1->Position(), 100);
+
+    // The file is readable again, but what the window holds are the defaults:
+    // neither an option toggled nor the close writes them over the user's.
+    form->ActionLoop1->trigger();
+    access->saveSettings();
+    EXPECT_TRUE(access->closeQuery());
+    EXPECT_EQ(ReadAll(settings), stored);
 }
 
 TEST_F(SettingsTest, ARestartKeepsOptionsVolumeFontAndRectangle) {

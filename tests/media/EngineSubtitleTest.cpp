@@ -8,6 +8,8 @@
 #include "fixtures.h"
 #include "media/SubtitleFiles.h"
 #include "media/VideoWindow.h"
+#include "unicode/NativePaths.h"
+#include "unicode/wsFileOp.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace namido::media {
 namespace {
@@ -46,9 +51,14 @@ QByteArray readAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Names are written by their bytes, which need not be UTF-8.
 bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    const int fd =
+        ::open(NativeFromPath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
 }
 
 QByteArray converted(const QByteArray& utf8, const char* encoding) {
@@ -103,6 +113,7 @@ protected:
         engine.setVideoWindow(&window);
         engine.setActive(true);
     }
+    void TearDown() override { test::removeTree(NativeFromPath(folder.path())); }
 
     void render(const QString& path, const QString& subtitle = QString()) {
         engine.renderFile(path, subtitle);
@@ -165,18 +176,21 @@ protected:
         return played;
     }
 
-    // A medium with this name in the test's folder (a link to the flat grey
-    // clip), and a subtitle file beside it.
-    QString medium(const QString& name, const QString& subdir = QString()) {
-        QDir dir(folder.path());
-        dir.mkpath(subdir.isEmpty() ? QStringLiteral(".") : subdir);
-        const QString path =
-            dir.filePath(subdir.isEmpty() ? name : subdir + QLatin1Char('/') + name);
-        EXPECT_TRUE(QFile::link(subtitleFixture("plain.mkv"), path));
+    // A medium with this name in the test's folder (a link to a clip, the
+    // flat grey one unless told), and a subtitle file beside it. The names
+    // are made by their bytes, which need not be UTF-8.
+    QString medium(const QString& name, const QString& subdir = QString(),
+                   const char* clip = "plain.mkv") {
+        const QString dir = subdir.isEmpty() ? folder.path() : folder.path() + '/' + subdir;
+        EXPECT_EQ(g_mkdir_with_parents(NativeFromPath(dir).constData(), 0755), 0);
+        const QString path = dir + '/' + name;
+        EXPECT_EQ(::symlink(NativeFromPath(subtitleFixture(clip)).constData(),
+                            NativeFromPath(path).constData()),
+                  0);
         return path;
     }
     QString besideIt(const QString& mediumPath, const QString& name, const QByteArray& bytes) {
-        const QString path = QFileInfo(mediumPath).dir().filePath(name);
+        const QString path = ExtractFileDirW(mediumPath) + '/' + name;
         EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
@@ -318,6 +332,31 @@ TEST_F(EngineSubtitleTest, TextIsDrawnAtTheBottomCentreOfThePictureAtItsShownSiz
     EXPECT_LT(ink.bounds.height(), 150 / 4);
 }
 
+// An upright picture (a phone's) gets letters that a line of usual length
+// fits across: the text of a long cue stays whole inside the picture, in its
+// lower part, at the default window size and at the picture's own.
+TEST_F(EngineSubtitleTest, ALongCueStaysInsideAnUprightPicture) {
+    const QString path = medium(QStringLiteral("upright.mkv"), QString(), "portrait.mkv");
+    besideIt(path, QStringLiteral("upright.srt"),
+             cue("00,500", "01,500",
+                 QStringLiteral("Words at both ends of a long line stay in the picture: "
+                                "a phone held upright shows all of them.")));
+    render(path);
+    for (const QSize shown : {QSize(220, 391), QSize(360, 640)}) {
+        SCOPED_TRACE(shown.width());
+        window.resize(shown.width() + 40, shown.height());
+        ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == shown; }));
+        const QImage frame = frameAt(kInFirstCue);
+        ASSERT_EQ(frame.size(), shown);
+        const Ink ink = inkOf(frame);
+        ASSERT_GT(ink.white, 30);
+        const QRect inside = QRect(QPoint(0, 0), shown).adjusted(1, 1, -1, -1);
+        EXPECT_TRUE(inside.contains(ink.bounds)) << "nothing cut off at an edge";
+        EXPECT_GT(ink.bounds.top(), shown.height() / 2) << "the picture stays visible";
+        EXPECT_GT(ink.bounds.height(), shown.height() / 25) << "and the text legible";
+    }
+}
+
 TEST_F(EngineSubtitleTest, AnSsaPositionTagMovesTheText) {
     for (const bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "script file beside the medium" : "track of the medium");
@@ -355,8 +394,7 @@ TEST_F(EngineSubtitleTest, TheTrackMarkedDefaultIsShown) {
 
 TEST_F(EngineSubtitleTest, ASubtitleFileComesBeforeTheFilesOwnTrack) {
     const QByteArray text = cue("00,500", "01,500", QStringLiteral("From the file"));
-    const QString tracked = QDir(folder.path()).filePath(QStringLiteral("tracked.mkv"));
-    ASSERT_TRUE(QFile::link(subtitleFixture("srt.mkv"), tracked));
+    const QString tracked = medium(QStringLiteral("tracked.mkv"), QString(), "srt.mkv");
     besideIt(tracked, QStringLiteral("tracked.srt"), text);
     render(tracked);
     const QImage shown = frameAt(kInFirstCue);
@@ -380,6 +418,54 @@ TEST_F(EngineSubtitleTest, ASubtitleFileBesideTheMediumIsFoundAndAJapaneseOnePre
     EXPECT_EQ(inkOf(frameAt(kInFirstCue)).white, 0) << "not the untagged or the English file";
     EXPECT_TRUE(hasText(frameAt(kInSecondCue)));
 }
+
+// File names are bytes: a subtitle file is found, read and shown whatever its
+// name and its folder's hold, UTF-8 or not, beside the medium or given with
+// it or after it.
+enum class Given { Beside, WithTheMedium, Later };
+
+struct NameCase {
+    const char* label;
+    QByteArray folder;
+    QByteArray medium;
+    QByteArray subtitle;
+    Given given = Given::Beside;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SubtitleFileNameTest : public EngineSubtitleTest,
+                             public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SubtitleFileNameTest, TheSubtitleFileIsShown) {
+    const NameCase& c = GetParam();
+    const QString path = medium(PathFromNative(c.medium), PathFromNative(c.folder));
+    const QString subtitle = besideIt(path, PathFromNative(c.subtitle),
+                                      cue("00,500", "01,500", QStringLiteral("Named")));
+    render(path, c.given == Given::WithTheMedium ? subtitle : QString());
+    if (c.given == Given::Later) {
+        EXPECT_TRUE(engine.subtitleFile().isEmpty());
+        engine.loadSubtitleFile(subtitle);
+    }
+    EXPECT_EQ(engine.subtitleFile(), subtitle);
+    EXPECT_TRUE(hasText(frameAt(kInFirstCue)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SubtitleFileNameTest,
+    ::testing::Values(
+        NameCase{"latin1_file", "", "caf\xE9.mkv", "caf\xE9.srt"},
+        NameCase{"latin1_folder", "d\xE9r", "movie.mkv", "movie.srt"},
+        NameCase{"stray_bytes", "\xFF\xFE", "\xE9t\xE9 \xFF.mkv", "\xE9T\xE9 \xFF.ja.SRT"},
+        NameCase{"given_with_the_medium", "d\xE9r", "movie.mkv", "autre \xE9.srt",
+                 Given::WithTheMedium},
+        NameCase{"given_later", "d\xE9r", "movie.mkv", "autre \xE9.srt", Given::Later},
+        NameCase{"url_characters", "100% [x]", "a #1 %20?.mkv", "a #1 %20?.srt"},
+        NameCase{"newline", "", "two\nlines.mkv", "two\nlines.srt"},
+        NameCase{"japanese", "ãããª", "æ ç».mkv", "æ ç».srt"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // The same text in every encoding a subtitle file comes in draws the same pixels.
 TEST_F(EngineSubtitleTest, EveryEncodingReadsLikeUtf8) {

@@ -7,6 +7,7 @@
 #include "media/VideoWindow.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +105,23 @@ TEST_F(HardwareFallbackTest, ASoftwareDecoderFailingTooIsReportedOnce) {
     engine.renderFile(fixture("clip.mp4"));
     EXPECT_TRUE(
         engine.filterNames().contains(QString::fromUtf8(test::kFailingHardwareDecoderName)));
+}
+
+// The decoder's failure stops the stream, and the demuxer then reports the
+// stream's end as an internal data stream error: one failure, told once.
+TEST_F(HardwareFallbackTest, ASoftwareDecoderFailingWhilePlayingIsReportedOnce) {
+    test::enableFailingSoftwareDecoder(true);
+    engine.setActive(false); // a graph that lists the software one too
+    engine.setActive(true);
+    test::setFramesBeforeFailure(30);
+    QSignalSpy errors(&engine, &MediaEngine::playbackError);
+    engine.renderFile(fixture("clip.mp4"));
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
+    QTest::qWait(500);
+    ASSERT_EQ(errors.count(), 1) << errors.last().first().toString().toStdString();
+    EXPECT_TRUE(errors.first().first().toString().endsWith(QStringLiteral("($8E040007).")))
+        << errors.first().first().toString().toStdString();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,20 @@ NativeCopy::NativeCopy(const QString& name, const QByteArray& nativePath)
 NativeCopy::~NativeCopy() {
     ::unlink(m_file.constData());
     ::rmdir(m_folder.constData());
+}
+
+namespace {
+
+int removeEntry(const char* path, const struct stat* /*status*/, int /*kind*/, FTW* /*walk*/) {
+    ::remove(path);
+    return 0; // on with the rest whatever happened to this one
+}
+
+} // namespace
+
+void removeTree(const QByteArray& nativePath) {
+    constexpr int kOpenFolders = 16;
+    ::nftw(nativePath.constData(), removeEntry, kOpenFolders, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace namido::test

@@ -38,4 +38,9 @@ private:
     bool m_valid = false;
 };
 
+// Removes a folder and everything in it, by the bytes of the names: Qt's own
+// removal (QTemporaryDir, QDir::removeRecursively) skips names that are not
+// UTF-8.
+void removeTree(const QByteArray& nativePath);
+
 } // namespace namido::test
