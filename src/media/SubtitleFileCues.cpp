@@ -202,8 +202,8 @@ void pushInPieces(GstAppSrc* source, const QByteArray& utf8) {
     gst_app_src_end_of_stream(source);
 }
 
-// SubRip, WebVTT, SAMI and MicroDVD through GStreamer's subtitle parser, all
-// of the file at once: it tells the formats apart by the text. Served timed,
+// SubRip, WebVTT, SAMI and MicroDVD through GStreamer's subtitle parser, the
+// whole file up front: it tells the formats apart by the text. Served timed,
 // the parser's own seeking (reading the file again, racing its segment) stays
 // out of playback. Garbage gives no cue.
 TimedSubtitles textCues(const QByteArray& utf8) {
