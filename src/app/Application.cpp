@@ -43,13 +43,13 @@ bool TNamidoApplication::notify(QObject* receiver, QEvent* event) {
 // refusal: a text already on screen in a box that is still open is not shown
 // in a second one stacked on it.
 void ShowErrorBox(const QString& text) {
-    static QStringList open;
-    if (open.contains(text))
+    static QStringList onScreen;
+    if (onScreen.contains(text))
         return;
-    open.append(text);
+    onScreen.append(text);
     QMessageBox::critical(QApplication::activeWindow(), QString::fromUtf16(kApplicationTitle),
                           text);
-    open.removeOne(text);
+    onScreen.removeOne(text);
 }
 
 } // namespace namido

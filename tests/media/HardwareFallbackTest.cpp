@@ -122,6 +122,13 @@ TEST_F(HardwareFallbackTest, ASoftwareDecoderFailingWhilePlayingIsReportedOnce) 
     ASSERT_EQ(errors.count(), 1) << errors.last().first().toString().toStdString();
     EXPECT_TRUE(errors.first().first().toString().endsWith(QStringLiteral("($8E040007).")))
         << errors.first().first().toString().toStdString();
+
+    // The next file's failure is its own, told again.
+    engine.renderFile(fixture("clip.mp4"));
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 2; }));
+    QTest::qWait(500);
+    EXPECT_EQ(errors.count(), 2) << errors.last().first().toString().toStdString();
 }
 
 } // namespace
