@@ -208,6 +208,8 @@ private:
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
     static void SetAccessibleDescription(QWidget* control, const QString& description);
+    void AnnounceLandedSeek();
+    void AnnounceTimeDisplay();
     void Rewind();
     void Play();  // run, with the seek bar following
     void Pause(); // pause, the seek bar no longer following
@@ -322,6 +324,7 @@ private:
     unsigned FDvdChapter = 0;             // DVD events, CloseMedia
     unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
     bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;         // DSTrackBar1SetPos, AnnounceLandedSeek, CloseMedia
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
