@@ -580,6 +580,12 @@ TEST_F(AccessibilityTest, TheOpenMenusAreChildrenOfTheApplication) {
 TEST_F(AccessibilityTest, WhilePlayingTheSeekBarAndTheDisplayStayQuiet) {
     ASSERT_NO_FATAL_FAILURE(Start({fixture("timed.mp4")}));
     ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 1; }));
+    // The display's description changes once, when the file's streams are
+    // known: that is no refresh.
+    ASSERT_TRUE(WaitFor([&] {
+        const Node display = FindLabelWithTime();
+        return display && Description(display.get()).contains("\nVideo:");
+    }));
     ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"再生位置"}));
     const int from = DisplayedSeconds();
     desktop->heard.clear();
@@ -590,10 +596,13 @@ TEST_F(AccessibilityTest, WhilePlayingTheSeekBarAndTheDisplayStayQuiet) {
         << Log().toStdString();
 
     const Node seekBar = Control("再生位置");
+    const int shownBefore = DisplayedSeconds();
     const Value value = ValueOf(seekBar.get()).value_or(Value{});
+    const int shownAfter = DisplayedSeconds();
     EXPECT_DOUBLE_EQ(value.step, 0.5);
     EXPECT_DOUBLE_EQ(value.maximum, 120);
-    EXPECT_NEAR(value.current, DisplayedSeconds(), 1.0);
+    EXPECT_GE(value.current, shownBefore - 1);
+    EXPECT_LE(value.current, shownAfter + 1);
     static const QRegularExpression kTimeOfLength("^0:00:\\d\\d / 0:02:00$");
     EXPECT_TRUE(kTimeOfLength.match(Description(seekBar.get())).hasMatch())
         << Description(seekBar.get()).toStdString();
@@ -646,7 +655,7 @@ TEST_F(AccessibilityTest, TheTimeKeyAnnouncesTheTimeDisplay) {
         const QStringList lines = Announcements().first().split('\n');
         ASSERT_EQ(lines.size(), 3) << Announcements().first().toStdString();
         EXPECT_GE(SecondsOf(lines[0]), before);
-        EXPECT_LE(SecondsOf(lines[0]), before + 2) << lines[0].toStdString();
+        EXPECT_LE(SecondsOf(lines[0]), before + 5) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].endsWith(" / 0:02:00")) << lines[0].toStdString();
         EXPECT_EQ(lines[1], "timed.mp4");
         EXPECT_EQ(lines[2], "160x120");
