@@ -1,10 +1,10 @@
 #include "app/Accessibility.h"
 
 #include "app/Namido1Form.h"
-#include "app/SeekBarAccessible.h"
-#include "app/TwoColumnMenuAccessible.h"
 #include "controls/Announcer.h"
+#include "controls/SeekBarAccessible.h"
 #include "controls/TsumamiAccessible.h"
+#include "controls/TwoColumnMenuAccessible.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>

@@ -2,9 +2,9 @@
 // history. The settings live in the controls and fields of the window; every
 // load and every save makes its own INI object from the file's present content.
 
-#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
 #include "app/SettingsRules.h"
+#include "controls/BevelPanel.h"
 #include "controls/Tsumami.h"
 #include "controls/TsumamiFace.h"
 #include "unicode/TextCodecs.h"
