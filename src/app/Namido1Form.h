@@ -208,6 +208,7 @@ private:
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
     static void SetAccessibleDescription(QWidget* control, const QString& description);
+    void AnnounceSeekWhenLanded();
     void AnnounceLandedSeek();
     void AnnounceTimeDisplay();
     void Rewind();
@@ -324,7 +325,7 @@ private:
     unsigned FDvdChapter = 0;             // DVD events, CloseMedia
     unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
     bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
-    bool FSeekToAnnounce = false;         // DSTrackBar1SetPos, AnnounceLandedSeek, CloseMedia
+    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

@@ -108,11 +108,16 @@ void TNamido1Form::DSTrackBar1Change() {
 
 void TNamido1Form::DSTrackBar1SetPos() {
     ApplyVolume();
+    AnnounceSeekWhenLanded();
+}
+
+// A screen reader hears the new time once the seek just asked for has landed
+// (AnnounceLandedSeek, when the position settles): the bar itself says
+// nothing while it follows the medium.
+void TNamido1Form::AnnounceSeekWhenLanded() {
     FSeekToAnnounce = true;
 }
 
-// A screen reader hears the new time once the seek has landed: the bar
-// itself says nothing while it follows the medium.
 void TNamido1Form::AnnounceLandedSeek() {
     if (std::exchange(FSeekToAnnounce, false))
         Announce(this, TimeDisplayText().section(QStringLiteral("\r\n"), 0, 0).trimmed());
