@@ -678,6 +678,18 @@ TEST_F(AccessibilityTest, ADvdMenuButtonChosenWithTheKeysPlaysItsTitle) {
             Keys({"Right", "Return"});
         return WaitFor([&] { return display().contains("\n1/4\n"); }, 2000);
     })) << display().toStdString();
+    // The bar follows the title's time in seconds without a word.
+    const int from = DisplayedSeconds();
+    desktop->heard.clear();
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= from + 3; })) << display().toStdString();
+    EXPECT_EQ(CountHeard("object:property-change:accessible-value", "再生位置"), 0)
+        << Log().toStdString();
+    const Node seekBar = Control("再生位置");
+    ASSERT_TRUE(seekBar);
+    const Value value = ValueOf(seekBar.get()).value_or(Value{});
+    EXPECT_DOUBLE_EQ(value.step, 1);
+    EXPECT_GE(value.maximum, 19);
+    EXPECT_LE(value.maximum, 21);
 }
 
 } // namespace
