@@ -32,7 +32,8 @@ inline constexpr qsizetype kRememberedFiles = 500;
 inline constexpr qsizetype kRememberedFolders = 500;
 inline constexpr qsizetype kRememberedDevices = 100;
 
-// The limits of what is kept; a value beyond them is brought to them.
+// The limits of what is kept: a number beyond them is brought to them, a text
+// cut to them, and an entry whose path is longer (or not absolute) is not kept.
 inline constexpr qint64 kLongestPosition = (qint64(1) << 53) - 1; // exact in a JSON number
 inline constexpr int kLongestDelayMs = 3'600'000;
 inline constexpr unsigned kLastDvdTitle = 99;
