@@ -1,8 +1,8 @@
 #include "app/Accessibility.h"
 
 #include "app/Namido1Form.h"
-#include "app/TwoColumnMenuAccessible.h"
 #include "controls/TsumamiAccessible.h"
+#include "controls/TwoColumnMenuAccessible.h"
 
 #include <QAccessibleWidget>
 

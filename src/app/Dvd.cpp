@@ -4,10 +4,10 @@
 #include "app/DvdTime.h"
 #include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -3,9 +3,9 @@
 // load and every save makes its own INI object from the file's present content.
 // Beside it, the program's own state file, which never touches the settings.
 
-#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
 #include "app/SettingsRules.h"
+#include "controls/BevelPanel.h"
 #include "controls/Tsumami.h"
 #include "controls/TsumamiFace.h"
 #include "unicode/ProgramStateFile.h"

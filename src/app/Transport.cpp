@@ -2,8 +2,8 @@
 
 #include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
-#include "media/MediaEngine.h"
+#include "controls/SeekBar.h"
+#include "media/engine/MediaEngine.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>

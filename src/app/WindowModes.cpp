@@ -2,13 +2,13 @@
 // on top, Esc, the mouse on the video area, the knob keys, the wheel, the
 // context menu's checks, the window font and the video size.
 
-#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
-#include "app/TwoColumnMenu.h"
+#include "controls/BevelPanel.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "controls/TwoColumnMenu.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
