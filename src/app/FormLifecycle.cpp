@@ -188,6 +188,7 @@ void TNamido1Form::FormCreate() {
         FSettingsUnread = true;
         ApplySettings(TMemIniFileW(QString()));
     }
+    LoadState();
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i)
         QueueFile(ParamStrW(i));
@@ -249,6 +250,8 @@ bool TNamido1Form::FormCloseQuery() {
         FRestoreHeight = outer.height();
         SaveSettings();
     }
+    // Only the rectangle waits for a window neither maximised nor minimised.
+    SaveState();
     return true;
 }
 
