@@ -210,6 +210,9 @@ private:
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
     static void SetAccessibleDescription(QWidget* control, const QString& description);
+    void AnnounceSeekWhenLanded();
+    void AnnounceLandedSeek();
+    void AnnounceTimeDisplay();
     void Rewind();
     void Play();  // run, with the seek bar following
     void Pause(); // pause, the seek bar no longer following
@@ -327,6 +330,7 @@ private:
     unsigned FDvdChapter = 0;             // DVD events, CloseMedia
     unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
     bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
