@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "media/SsaGlyphBound.h"
+#include "media/subtitles/SsaGlyphBound.h"
 
 using namespace namido;
 

@@ -4,8 +4,9 @@
 #include "EngineWaits.h"
 #include "colours.h"
 #include "fixtures.h"
-#include "media/GraphBuilder.h"
-#include "media/VideoWindow.h"
+#include "media/gst/Elements.h"
+#include "media/output/VideoWindow.h"
+#include "media/pipeline/GraphBuilder.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

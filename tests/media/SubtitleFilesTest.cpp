@@ -1,8 +1,8 @@
 // Which subtitle file belongs to a medium, what encoding its text is in, how
 // an SSA/ASS script is cut into the events the renderer takes, and the timed
 // cues a file's bytes give.
-#include "media/SubtitleFiles.h"
-#include "media/SubtitleFileCues.h"
+#include "media/subtitles/SubtitleFiles.h"
+#include "media/subtitles/SubtitleFileCues.h"
 
 #include <gtest/gtest.h>
 
