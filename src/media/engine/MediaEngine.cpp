@@ -136,6 +136,7 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     if (graph.subtitles)
         watchSubtitleStreams(playbin());
+    watchStreams();
     applyVolume();
     if (mode == GraphMode::Dvd)
         prepareDvdSource();
@@ -199,6 +200,7 @@ void MediaEngine::Private::emptyGraph() {
     playbackFailed = false;
     forgetSoftwareDecoders();
     forgetEarlyPreroll();
+    forgetStreams();
     dvdClock.stop();
     dvdPlace = {};
     dvdSpeed = 1.0;
@@ -227,6 +229,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
         d->renderedPath = path;
+        d->readStreams();
         return;
     }
     d->emptyGraph();
@@ -237,6 +240,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     d->useSubtitleFile(path, subtitleFile);
     d->render(uri.constData());
     d->renderedPath = path;
+    d->readStreams();
 }
 
 QByteArray fileUri(const QString& path) {

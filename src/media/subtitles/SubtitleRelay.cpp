@@ -18,6 +18,9 @@ struct NamidoSubtitleRelay {
     namido::media::SsaGlyphBound* glyphBound; // for an SSA/ASS stream
     gboolean async;
     gboolean sync;
+    gint hidden; // atomic: cues are kept but not shown
+    // The caps of a stream switched to, for its next segment (object lock).
+    GstCaps* switchCaps;
 };
 struct NamidoSubtitleRelayClass {
     GstElementClass parent;
@@ -119,11 +122,43 @@ GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
     return changed;
 }
 
+// A cue not shown: the renderer hears of its time only, as a gap.
+GstFlowReturn passOver(NamidoSubtitleRelay* relay, GstBuffer* cue) {
+    const GstClockTime end = endOf(cue);
+    if (GST_BUFFER_PTS_IS_VALID(cue))
+        gst_pad_push_event(relay->srcpad,
+                           gst_event_new_gap(GST_BUFFER_PTS(cue), end - GST_BUFFER_PTS(cue)));
+    cuesOf(relay).arrived(end);
+    gst_buffer_unref(cue);
+    return GST_FLOW_OK;
+}
+
+bool isHidden(NamidoSubtitleRelay* relay) {
+    return g_atomic_int_get(&relay->hidden) != 0;
+}
+
 GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     NamidoSubtitleRelay* relay = relayOf(parent);
     buffer = bounded(relay, buffer);
     cuesOf(relay).keep(buffer);
-    return passOn(relay, buffer);
+    return isHidden(relay) ? passOver(relay, buffer) : passOn(relay, buffer);
+}
+
+// A stream switched to comes with its caps when they differ from those of
+// the stream before: the renderer (or the renderer's kind) follows them
+// before the stream's cues are passed on.
+void takeSwitchCaps(NamidoSubtitleRelay* relay) {
+    GST_OBJECT_LOCK(relay);
+    const namido::media::CapsPtr caps(std::exchange(relay->switchCaps, nullptr));
+    GST_OBJECT_UNLOCK(relay);
+    if (!caps)
+        return;
+    const namido::media::CapsPtr current(gst_pad_get_current_caps(relay->srcpad));
+    if (current && gst_caps_is_equal(current.get(), caps.get()))
+        return;
+    followScript(relay, caps.get());
+    connectTo(relay, caps.get());
+    gst_pad_push_event(relay->srcpad, gst_event_new_caps(caps.get()));
 }
 
 // What an event tells of the stream, before and after it is passed on.
@@ -145,6 +180,9 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         connectTo(relay, caps);
         break;
     }
+    case GST_EVENT_SEGMENT:
+        takeSwitchCaps(relay);
+        break;
     default:
         break;
     }
@@ -155,14 +193,38 @@ void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment*
     namido::media::SubtitleCues& cues = cuesOf(relay);
     if (type == GST_EVENT_SEGMENT) {
         for (namido::media::BufferPtr& cue : cues.segmentStarted(*segment))
-            passOn(relay, cue.release());
+            isHidden(relay) ? passOver(relay, cue.release()) : passOn(relay, cue.release());
     } else if (type == GST_EVENT_GAP || type == GST_EVENT_EOS) {
         cues.arrived(reached);
     }
 }
 
+// The events a renderer takes for its subtitle stream. It hands any other
+// serialized one (tags, the end of a stream group) on into the video path,
+// where a paused picture's thread holds every pad: the subtitle stream's
+// thread would wait there until the picture moves, and a flush of the
+// subtitles alone (a switch of the stream shown) would wait on it in turn.
+bool isForTheRenderer(GstEvent* event) {
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_STREAM_START:
+    case GST_EVENT_CAPS:
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_GAP:
+    case GST_EVENT_EOS:
+    case GST_EVENT_FLUSH_START:
+    case GST_EVENT_FLUSH_STOP:
+        return true;
+    default:
+        return !GST_EVENT_IS_SERIALIZED(event);
+    }
+}
+
 gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
     NamidoSubtitleRelay* relay = relayOf(parent);
+    if (!isForTheRenderer(event)) {
+        gst_event_unref(event);
+        return TRUE;
+    }
     beforeEvent(relay, event);
     const GstEventType type = GST_EVENT_TYPE(event);
     GstSegment segment;
@@ -287,6 +349,8 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 }
 
 void finalize(GObject* object) {
+    if (GstCaps* caps = reinterpret_cast<NamidoSubtitleRelay*>(object)->switchCaps)
+        gst_caps_unref(caps);
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
@@ -347,6 +411,19 @@ GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues
     relay->target = new SubtitleTarget(std::move(target));
     relay->cues = new std::shared_ptr<SubtitleCues>(std::move(cues));
     return element;
+}
+
+void switchSubtitleRelay(GstElement* element, const GstCaps* caps) {
+    auto* relay = reinterpret_cast<NamidoSubtitleRelay*>(element);
+    GST_OBJECT_LOCK(relay);
+    if (relay->switchCaps)
+        gst_caps_unref(relay->switchCaps);
+    relay->switchCaps = caps ? gst_caps_copy(caps) : nullptr;
+    GST_OBJECT_UNLOCK(relay);
+}
+
+void setSubtitleRelayHidden(GstElement* relay, bool hidden) {
+    g_atomic_int_set(&reinterpret_cast<NamidoSubtitleRelay*>(relay)->hidden, hidden ? 1 : 0);
 }
 
 } // namespace namido::media

@@ -36,4 +36,15 @@ using SubtitleTarget = std::function<void(GstPad* relaySrc, const GstCaps* caps)
 // GStreamer must be initialised.
 GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues> cues);
 
+// From any thread: another of playbin's text streams is shown from its next
+// segment on (the caller then flushes where the picture stands); its cues
+// are those given to the relay's SubtitleCues, its caps these.
+void switchSubtitleRelay(GstElement* relay, const GstCaps* caps);
+
+// From any thread: a hidden relay passes the cues' times on as gaps, not the
+// cues (it keeps them for a seek all the same), so that nothing is drawn
+// while the stream flows on as before. A cue drawn already stays until the
+// video flushes (a seek where the picture stands takes it away).
+void setSubtitleRelayHidden(GstElement* relay, bool hidden);
+
 } // namespace namido::media
