@@ -88,6 +88,8 @@ void TNamido1Form::CreateCommands() {
          &F::ActionDVDNext1Execute},
         {&F::ActionPriority1, "ActionPriority1", "優先度高(&T)", "", Check::TogglesItself, true,
          kControl, &F::ActionPriority1Execute},
+        {&F::ActionResume1, "ActionResume1", "続きから再生(&E)", "", Check::TogglesItself, true,
+         kControl, &F::ActionResume1Execute},
     };
     for (const Command& command : commands) {
         auto* action = new QAction(QString::fromUtf8(command.caption), this);
@@ -158,6 +160,7 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(MenuTopMost1);
     PopupMenu1->addAction(ActionFullScreeen1);
     PopupMenu1->addAction(ActionPriority1);
+    PopupMenu1->addAction(ActionResume1);
     PopupMenu1->addAction(menuFont1);
     PopupMenu1->addAction(ActionRelate1);
     PopupMenu1->addSeparator();

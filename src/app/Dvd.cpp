@@ -72,6 +72,7 @@ void TNamido1Form::OpenDvd(const QString& path) {
         }
         AddToHistory(path);
         SaveSettings();
+        ResumeDvd();
     } catch (...) {
         CloseMedia();
     }
@@ -80,11 +81,16 @@ void TNamido1Form::OpenDvd(const QString& path) {
 void TNamido1Form::ResumeDvdTime() {
     if (DvdControlAvailable()) {
         FilterGraph1->dvdPause();
-        FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(FDvdTime));
-        if (TsumamiRate1->Position() != 50)
-            FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
+        DvdPlayAtTime(FDvdTime);
     }
     FDvdSeekPending = false;
+}
+
+// A jump within the title, on at the rate knob's speed.
+void TNamido1Form::DvdPlayAtTime(int seconds) {
+    FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(seconds));
+    if (TsumamiRate1->Position() != 50)
+        FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
 }
 
 // A waiting seek belongs to the title in which the bar was moved: a new title
@@ -132,6 +138,7 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
     UpdateTimeDisplay();
     AnnounceLandedSeek();
+    ResumeDvdTitle();
 }
 
 void TNamido1Form::FilterGraph1DVDDiscEjected() {

@@ -189,6 +189,7 @@ void TNamido1Form::FormCreate() {
         ApplySettings(TMemIniFileW(QString()));
     }
     LoadState();
+    ActionResume1->setChecked(FState.state().resumePlayback());
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i)
         QueueFile(ParamStrW(i));

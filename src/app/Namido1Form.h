@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QDBusConnection;
@@ -112,6 +113,7 @@ public:
     QAction* ActionDVDPrev1 = nullptr;
     QAction* ActionDVDNext1 = nullptr;
     QAction* ActionPriority1 = nullptr;
+    QAction* ActionResume1 = nullptr;
 
     TwoColumnMenu* PopupMenu1 = nullptr;
     QAction* MenuLoop1 = nullptr;
@@ -277,6 +279,7 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
+    void DvdPlayAtTime(int seconds);
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
     void FilterGraph1DVDChapterStart(unsigned chapter);
@@ -291,6 +294,22 @@ private:
     void ActionDVDMenu1Execute();
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
+
+    // Resume.cpp
+    void ActionResume1Execute();
+    std::optional<std::pair<QString, FileIdentity>> ResumeKey() const;
+    std::optional<ResumePlace> RememberedPlace() const; // of the open medium, if any
+    void RememberResumePlace();                         // CloseMedia: where the medium is left
+    void ForgetResumePlace();                           // the medium played to its end
+    qint64 ResumePosition() const;                      // OpenMedia: where the file was left
+    void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
+    void ResumeDvd();      // OpenDvd: the title and time the disc was left at
+    void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // OnScreen.cpp
+    // What a command did, written over the picture for a moment and told to
+    // screen readers.
+    void ShowOnPicture(const QString& text);
 
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
@@ -317,20 +336,25 @@ private:
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
     // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
     QStringList FPendingFiles;
-    QStringList FPlayableExtensions;      // FormCreate
-    int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
-    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
-    QString FContentInfo;                 // ReadContentInfo, CloseMedia
-    int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
-    int FDvdTitleLength = 0;              // DVD events, CloseMedia
-    unsigned FDvdTitle = 0;               // DVD events, CloseMedia
-    unsigned FDvdChapter = 0;             // DVD events, CloseMedia
-    unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
-    bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
-    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    QStringList FPlayableExtensions; // FormCreate
+    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;          // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;         // CollectCodecInfo: the inspection wanted
+    QString FContentInfo;            // ReadContentInfo, CloseMedia
+    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;         // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
+    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;    // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    // The title and time a DVD was left at, until that title plays (ResumeDvd,
+    // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
+    std::optional<ResumePlace> FDvdResume;
+    int FDvdResumeTries = 0;
+    QString FOnPictureText;               // ShowOnPicture: the text written last
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

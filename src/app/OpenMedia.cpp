@@ -106,9 +106,11 @@ void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     BeginOpening();
     FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
     const auto finish = qScopeGuard([this] { EndOpening(); });
-    FilterGraph1->renderFile(FCurrentFile, subtitle);
+    const qint64 resumeAt = ResumePosition();
+    FilterGraph1->renderFile(FCurrentFile, subtitle, resumeAt);
     ResetRenderedGraph();
     DSTrackBar1->setEnabled(true);
+    ShowResumedFile(resumeAt);
     AddToHistory(FCurrentFile);
     SaveSettings();
     FOpening = false;
@@ -171,6 +173,8 @@ void TNamido1Form::ResetRenderedGraph() {
 }
 
 void TNamido1Form::CloseMedia() {
+    RememberResumePlace();
+    FDvdResume.reset();
     FOpening = false;
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;

@@ -55,6 +55,19 @@ void watchSubtitleStreams(GstElement* playbin);
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
 
+// While it lives no frame of the sink reaches the window: a medium that
+// prerolls at its start and goes on from elsewhere shows nothing of its start.
+class FramesHeldBack {
+public:
+    FramesHeldBack(FrameSink* frames, bool hold);
+    ~FramesHeldBack();
+    FramesHeldBack(const FramesHeldBack&) = delete;
+    FramesHeldBack& operator=(const FramesHeldBack&) = delete;
+
+private:
+    FrameSink* frames_;
+};
+
 struct ColorValues {
     int brightness = kBrightness.neutral;
     int contrast = kContrast.neutral;
@@ -154,6 +167,9 @@ struct MediaEngine::Private {
     void render(const char* uri);
     // Waits for the preroll of the URI set; throws EngineError.
     void awaitRender();
+    // A rendered file goes on from `position` (the start for 0 or a place
+    // beyond its end).
+    void startAt(qint64 position);
     // Sets the pipeline to PAUSED and waits for the preroll or a failure;
     // false when the wait timed out.
     bool waitForPreroll(Waiter& waiter);

@@ -94,7 +94,10 @@ public:
     // given, else the one beside the medium, see SubtitleFiles.h) before the
     // file's own subtitle streams, of which the one the container marks as
     // default, else the first. A subtitle file that cannot be read is ignored.
-    void renderFile(const QString& path, const QString& subtitleFile = QString());
+    // A start position above 0 and before the end is where the picture starts:
+    // nothing of the preroll at the beginning is shown.
+    void renderFile(const QString& path, const QString& subtitleFile = QString(),
+                    qint64 startPosition = 0);
     // The subtitle file shown with the rendered file; empty when none.
     QString subtitleFile() const;
     // Shows a subtitle file with the rendered file from now on: the file is
