@@ -88,6 +88,10 @@ void TNamido1Form::CreateCommands() {
          &F::ActionDVDNext1Execute},
         {&F::ActionPriority1, "ActionPriority1", "優先度高(&T)", "", Check::TogglesItself, true,
          kControl, &F::ActionPriority1Execute},
+        {&F::ActionNextFile1, "ActionNextFile1", "次のファイル(&K)", "", Check::None, true, kFile,
+         &F::ActionNextFile1Execute},
+        {&F::ActionPrevFile1, "ActionPrevFile1", "前のファイル(&B)", "", Check::None, true, kFile,
+         &F::ActionPrevFile1Execute},
         {&F::ActionResume1, "ActionResume1", "続きから再生(&E)", "", Check::TogglesItself, true,
          kControl, &F::ActionResume1Execute},
     };
@@ -150,6 +154,8 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addMenu(DVDD1);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(FileOpen1);
+    PopupMenu1->addAction(ActionNextFile1);
+    PopupMenu1->addAction(ActionPrevFile1);
     PopupMenu1->addMenu(Hist1);
     PopupMenu1->addAction(ActionParent1);
     PopupMenu1->addAction(ActionInfo1);

@@ -97,6 +97,8 @@ public:
     QAction* ActionFullScreeen1 = nullptr;
     QAction* ActionControl1 = nullptr;
     QAction* FileOpen1 = nullptr;
+    QAction* ActionNextFile1 = nullptr;
+    QAction* ActionPrevFile1 = nullptr;
     QAction* ActionLoop1 = nullptr;
     QAction* ActionReset1 = nullptr;
     QAction* ActionTopMost1 = nullptr;
@@ -305,6 +307,14 @@ private:
     void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
     void ResumeDvd();      // OpenDvd: the title and time the disc was left at
     void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // FolderFiles.cpp
+    void ActionNextFile1Execute();
+    void ActionPrevFile1Execute();
+    void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
+
+    // ContinuityKeys.cpp
+    bool ContinuityKeyDown(const QKeyEvent* event);
 
     // OnScreen.cpp
     // What a command did, written over the picture for a moment and told to
