@@ -152,6 +152,8 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(ActionStop1);
     PopupMenu1->addAction(MenuLoop1);
     PopupMenu1->addMenu(DVDD1);
+    CreateChapterMenu();
+    PopupMenu1->addMenu(Chapters1);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(FileOpen1);
     PopupMenu1->addAction(ActionNextFile1);

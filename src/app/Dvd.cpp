@@ -164,14 +164,19 @@ void TNamido1Form::ActionDVDMenu1Execute() {
     FilterGraph1->dvdShowRootMenu();
 }
 
+// On a file with chapters the steps go through its chapters.
 void TNamido1Form::ActionDVDNext1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdNextChapter();
+    else
+        StepChapter(+1);
 }
 
 void TNamido1Form::ActionDVDPrev1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdPreviousChapter();
+    else
+        StepChapter(-1);
 }
 
 // The menu button under the pointer, in the picture's own pixels; the event

@@ -85,6 +85,8 @@ void TNamido1Form::WireEngine() {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
     connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
+    connect(FilterGraph1, &MediaEngine::chaptersChanged, this,
+            [this] { RunGuarded([this] { FilterGraph1ChaptersChanged(); }); });
     WireDvdEvents();
 
     DSTrackBar1->setSource({
@@ -260,7 +262,7 @@ bool TNamido1Form::FormCloseQuery() {
 QString TNamido1Form::AppShowHint() const {
     if (FCurrentFile.isEmpty() || !FilterGraph1->isActive())
         return QString();
-    return FCurrentFile + QStringLiteral("\r\n") + FContentInfo + FMediaTypeInfo;
+    return FCurrentFile + QStringLiteral("\r\n") + ChapterHint() + FContentInfo + FMediaTypeInfo;
 }
 
 void TNamido1Form::ShowDisplayHint(const QPoint& globalPos) {

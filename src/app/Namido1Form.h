@@ -122,6 +122,7 @@ public:
     QAction* MenuTopMost1 = nullptr;
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
+    QMenu* Chapters1 = nullptr;
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -307,6 +308,16 @@ private:
     void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
     void ResumeDvd();      // OpenDvd: the title and time the disc was left at
     void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // Chapters.cpp
+    void CreateChapterMenu();
+    void FilterGraph1ChaptersChanged();
+    void Chapters1Popup();
+    qsizetype CurrentChapter() const; // -1: before the first, or none
+    void StepChapter(int step);       // +1 the next chapter of the file, -1 the previous
+    void SeekToChapter(qsizetype index);
+    void SeekTo(qint64 position); // a seek of the window's own, the bar following
+    QString ChapterHint() const;
 
     // FolderFiles.cpp
     void ActionNextFile1Execute();

@@ -183,6 +183,7 @@ void TNamido1Form::CloseMedia() {
     FilterGraph1->clearGraph();
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);
+    FilterGraph1ChaptersChanged();
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();

@@ -97,6 +97,7 @@ struct MediaEngine::Private {
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
     TagListPtr tags;
+    QList<Chapter> chapters; // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
     QString subtitlePath;                   // the subtitle file shown with it, if any
@@ -193,6 +194,7 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onToc(GstMessage* message);
     void setVideoSize(const QSize& size);
 
     // State changes; a refusal throws EngineError with the element's message.

@@ -55,6 +55,14 @@ struct DvdTimecode {
     quint8 frames = 0;
 };
 
+// A chapter of a file: where it starts (100-ns units) and its name as the
+// file gives it, empty when it gives none.
+struct Chapter {
+    QString title;
+    qint64 start = 0;
+    bool operator==(const Chapter&) const = default;
+};
+
 // A key on a DVD menu: move to the button in a direction, or activate the
 // button highlighted.
 enum class DvdMenuCommand { Left, Right, Up, Down, Activate };
@@ -206,6 +214,13 @@ public:
     void inspectStreams(const QString& path,
                         std::function<void(QList<MediaTypeRecord>)> done) const;
 
+    // The chapters of the rendered file, by their start, as its table of
+    // contents gives them (Matroska's chapters; GStreamer reads no table of
+    // MP4 or Ogg files); empty for a file without and in DVD mode, whose
+    // chapters are the navigator's. chaptersChanged() tells when they are
+    // known, during the render or soon after.
+    QList<Chapter> chapters() const;
+
     // Native size of the video of the open file; empty when there is none (yet).
     QSize videoSize() const;
     // The amplitude the audio path applies now, read from the pipeline (1.0 is
@@ -227,6 +242,7 @@ signals:
     void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
+    void chaptersChanged();                       // chapters() has changed
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also
