@@ -92,6 +92,15 @@ struct MediaEngine::Private {
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // A part played over and over (EngineRepeat.cpp), and whether the segment
+    // playing now ends with SEGMENT_DONE (a segment seek) rather than EOS.
+    struct RepeatPart {
+        qint64 from = 0;
+        qint64 to = 0;
+        bool holds(qint64 position) const { return position >= from && position <= to; }
+    };
+    std::optional<RepeatPart> repeatPart;
+    bool segmentEndsInDone = false;
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
@@ -195,6 +204,8 @@ struct MediaEngine::Private {
     void onAsyncDone();
     void onTags(GstMessage* message);
     void onToc(GstMessage* message);
+    void onSegmentDone(GstMessage* message);
+    void endRepeat(); // a seek left the part: the repeat is over
     void setVideoSize(const QSize& size);
 
     // State changes; a refusal throws EngineError with the element's message.

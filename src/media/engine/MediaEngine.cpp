@@ -174,6 +174,8 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    repeatPart.reset();
+    segmentEndsInDone = false;
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace namido::media {
 
@@ -214,6 +215,19 @@ public:
     void inspectStreams(const QString& path,
                         std::function<void(QList<MediaTypeRecord>)> done) const;
 
+    // --- A part played over and over (A-B repeat) ---------------------------
+    // Plays the rendered file from `from` to `to` (100-ns units) over and
+    // over, at once from `from`. Each turn follows the last without a gap in
+    // the picture or the sound: the part is a segment seek, and at its end
+    // the next turn is queued behind it without a flush. Seeks within the part
+    // (a rate change, the bar) keep it; one outside ends it and emits
+    // repeatEnded(). A new render or clearing the graph ends it too, silently.
+    // Nothing in DVD mode, nor for a part that is empty or outside the file.
+    void setRepeat(qint64 from, qint64 to);
+    // Playback goes on past the part's end to the end of the file.
+    void clearRepeat();
+    std::optional<std::pair<qint64, qint64>> repeat() const;
+
     // The chapters of the rendered file, by their start, as its table of
     // contents gives them (Matroska's chapters; GStreamer reads no table of
     // MP4 or Ogg files); empty for a file without and in DVD mode, whose
@@ -243,6 +257,7 @@ signals:
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
     void chaptersChanged();                       // chapters() has changed
+    void repeatEnded();                           // a seek left the part repeated
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also
