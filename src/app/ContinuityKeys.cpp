@@ -26,6 +26,9 @@ bool TNamido1Form::ContinuityKeyDown(const QKeyEvent* event) {
             return false;
         ActionPrevFile1->trigger();
         return true;
+    case Qt::Key_L:
+        AbRepeatKey();
+        return true;
     default:
         return false;
     }

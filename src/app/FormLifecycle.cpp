@@ -87,6 +87,8 @@ void TNamido1Form::WireEngine() {
     connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
     connect(FilterGraph1, &MediaEngine::chaptersChanged, this,
             [this] { RunGuarded([this] { FilterGraph1ChaptersChanged(); }); });
+    connect(FilterGraph1, &MediaEngine::repeatEnded, this,
+            [this] { RunGuarded([this] { FilterGraph1RepeatEnded(); }); });
     WireDvdEvents();
 
     DSTrackBar1->setSource({

@@ -309,6 +309,12 @@ private:
     void ResumeDvd();      // OpenDvd: the title and time the disc was left at
     void ResumeDvdTitle(); // a DVD time event: the title left plays
 
+    // AbRepeat.cpp
+    void AbRepeatKey(); // L: sets A, then B, then clears
+    void ClearAbRepeat();
+    void ShowRepeatMarks();
+    void FilterGraph1RepeatEnded();
+
     // Chapters.cpp
     void CreateChapterMenu();
     void FilterGraph1ChaptersChanged();
@@ -375,7 +381,10 @@ private:
     // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
     std::optional<ResumePlace> FDvdResume;
     int FDvdResumeTries = 0;
-    QString FOnPictureText;               // ShowOnPicture: the text written last
+    QString FOnPictureText; // ShowOnPicture: the text written last
+    // The start of a part to repeat, set by L, until L sets its end (AbRepeatKey,
+    // ClearAbRepeat, CloseMedia).
+    std::optional<qint64> FRepeatA;
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

@@ -184,6 +184,7 @@ void TNamido1Form::CloseMedia() {
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);
     FilterGraph1ChaptersChanged();
+    ClearAbRepeat();
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();

@@ -134,6 +134,18 @@ TEST_P(EngineRepeatTest, APartClearedPlaysOnToTheEnd) {
     EXPECT_GT(pictures.last().pts, kTo * 100 + kFrameNs);
 }
 
+// A subtitle file loaded while the part turns: the file is rendered anew and
+// goes on where it stood, the part with it.
+TEST_P(EngineRepeatTest, ASubtitleFileLoadedKeepsThePart) {
+    ASSERT_NO_FATAL_FAILURE(RepeatPart());
+    ASSERT_TRUE(WaitForTurns(1));
+    ASSERT_NO_THROW(engine.loadSubtitleFile(fixture("subtitles/cues.srt")));
+    ASSERT_FALSE(engine.subtitleFile().isEmpty());
+    EXPECT_EQ(engine.repeat(), std::pair(kFrom, kTo));
+    timeline.clear();
+    ASSERT_TRUE(WaitForTurns(2));
+}
+
 TEST_P(EngineRepeatTest, ANewRenderForgetsThePart) {
     ASSERT_NO_FATAL_FAILURE(RepeatPart());
     ASSERT_NO_THROW(engine.renderFile(fixture("clip.mp4")));
