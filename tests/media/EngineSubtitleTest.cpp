@@ -6,8 +6,10 @@
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
 #include "fixtures.h"
+#include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
 #include "media/subtitles/SubtitleFiles.h"
+#include "sound_server.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
@@ -675,6 +677,65 @@ TEST_F(EngineSubtitleTest, ASubtitleFileLoadedWhilePausedShowsAtOnceWhereThePict
     ASSERT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
     EXPECT_NEAR(double(window.frameTimestamp()), double(kInFirstCue), double(kFrame));
 }
+
+// A medium with several subtitle streams, played to a sound server (whose
+// clock stands still while paused, as a sound card's does): the streams not
+// shown wait for their next cue's time, and closing it, playing or paused,
+// still completes at once; the next file then plays.
+struct CloseCase {
+    const char* name;
+    const char* clip;
+    bool withSubtitleFile; // one beside it, shown before the clip's own tracks
+};
+
+class SubtitleStreamsCloseTest : public EngineSubtitleTest,
+                                 public ::testing::WithParamInterface<std::tuple<CloseCase, bool>> {
+protected:
+    // Started before the engine makes its graph, so that the graph plays to it.
+    test::SoundServer sound;
+};
+
+constexpr std::chrono::milliseconds kCloseBound{2000};
+
+TEST_P(SubtitleStreamsCloseTest, ClosingCompletesAtOnce) {
+    ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
+    const auto& [closeCase, playing] = GetParam();
+    const QString path = medium(QStringLiteral("several.mkv"), QString(), closeCase.clip);
+    if (closeCase.withSubtitleFile)
+        besideIt(path, QStringLiteral("several.srt"), readAll(subtitleFixture("ticks.srt")));
+    render(path);
+    ASSERT_TRUE(engine.filterNames().contains(QStringLiteral("PulseAudio Audio Sink")))
+        << engine.filterNames().join(QLatin1Char(',')).toStdString();
+    engine.run();
+    // Playing, the streams not shown wait for the clock until their next cue.
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond; }));
+    if (!playing) {
+        QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+        engine.pause();
+        ASSERT_TRUE(waitForSignal(paused));
+    }
+    {
+        const test::HangWatchdog watchdog("closing a medium with several subtitle streams",
+                                          kCloseBound);
+        engine.clearGraph();
+    }
+    render(subtitleFixture("srt.mkv"));
+    engine.run();
+    EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond / 2; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SubtitleStreamsCloseTest,
+    ::testing::Combine(::testing::Values(CloseCase{"TwoSrtTracks", "srt-srt.mkv", false},
+                                         CloseCase{"SrtAndAssTracks", "srt-ass.mkv", false},
+                                         CloseCase{"ThreeTracks", "srt-srt-ass.mkv", false},
+                                         CloseCase{"TwoTracksBehindASubtitleFile", "srt-srt.mkv",
+                                                   true}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Playing" : "Paused");
+    });
 
 } // namespace
 } // namespace namido::media

@@ -12,6 +12,7 @@
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
+#include "media/pipeline/GraphShutdown.h"
 
 #include <QEventLoop>
 #include <QPointer>

@@ -157,7 +157,7 @@ void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     frameRefresh.stop();
     rateChange.stop();
-    gst_element_set_state(playbin(), GST_STATE_NULL);
+    shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
     if (graph.subtitles)
