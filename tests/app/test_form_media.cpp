@@ -137,7 +137,7 @@ TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
 }
 
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
-    for (const char* bad : {"random.avi", "truncated.mp4"}) {
+    for (const char* bad : {"random.avi", "truncated.mp4", "subtitles/text-only.mkv"}) {
         SCOPED_TRACE(bad);
         ErrorBoxWatcher boxes;
         // Through the event loop, as the queue timer does: the error escapes

@@ -222,7 +222,9 @@ TEST_P(BrokenFile, FailsWithTextAndCodeAndTheEngineRecovers) {
     EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() > 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile, ::testing::Values("random.avi", "truncated.mp4"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile,
+                         ::testing::Values("random.avi", "truncated.mp4",
+                                           "subtitles/text-only.mkv"));
 
 TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     auto codeOf = [&](const char* name) -> quint32 {
@@ -235,6 +237,7 @@ TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     };
     EXPECT_EQ(codeOf("random.avi"), 0x8E040004u) << "stream: type not found";
     EXPECT_EQ(codeOf("truncated.mp4"), 0x8E040009u) << "stream: demux";
+    EXPECT_EQ(codeOf("subtitles/text-only.mkv"), 0x8E04000Bu) << "stream: format (text alone)";
     EXPECT_EQ(codeOf("random.avi"), 0x8E040004u);
 }
 

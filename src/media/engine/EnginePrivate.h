@@ -53,6 +53,10 @@ void dumpGraph(GstElement* pipeline, const char* occasion);
 // (EngineSubtitles.cpp).
 void watchSubtitleStreams(GstElement* playbin);
 
+// The refusal of a medium that has text streams and nothing else, as
+// GStreamer words it; nothing for any other (EngineSubtitles.cpp).
+std::optional<EngineError> textWithoutPicture(GstElement* playbin);
+
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
 

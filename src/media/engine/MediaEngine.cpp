@@ -255,6 +255,8 @@ void MediaEngine::Private::awaitRender() {
     this->waiter = nullptr;
     caughtErrorGrace.stop();
     caughtError.reset();
+    if (waiter.prerolled && !waiter.error && mode == GraphMode::Normal)
+        waiter.error = textWithoutPicture(playbin());
     if (!waiter.prerolled || waiter.error)
         throwRenderFailure(waiter, !inTime);
 
