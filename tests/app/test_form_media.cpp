@@ -160,6 +160,32 @@ TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
     }
 }
 
+// A medium whose length GStreamer cannot read when it opens it plays: the
+// display runs, the seek bar stands still as long as there is no length, and
+// the display shows the length once it is known (at the latest at the end,
+// where the window stops it at the start).
+TEST_F(FormMediaTest, AMediumOfUnknownLengthPlaysAndShowsItsLengthOnceKnown) {
+    for (const char* name : {"lengthless/h264.ts", "lengthless/hevc.ts", "lengthless/mpeg2.ts",
+                             "lengthless/mpeg1.m1v"}) {
+        SCOPED_TRACE(name);
+        Open(fixture(name));
+        ASSERT_TRUE(form->FilterGraph1->isDurationUnknown());
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_TRUE(access->history().contains(fixture(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Display().startsWith("0:00:02 / "); }, kBound))
+            << Display().toStdString();
+        if (form->FilterGraph1->isDurationUnknown()) {
+            EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+            EXPECT_EQ(form->DSTrackBar1->value(), 0);
+        }
+        ASSERT_TRUE(WaitForState(GraphState::Stopped));
+        const QStringList times = Display().section('\n', 0, 0).trimmed().split(" / ");
+        ASSERT_EQ(times.size(), 2) << Display().toStdString();
+        EXPECT_EQ(times[0], "0:00:00");
+        EXPECT_NE(times[1], "0:00:00") << "the length, known by now";
+    }
+}
+
 TEST_F(FormMediaTest, PlayPausesAndStopPausesThenRewinds) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));

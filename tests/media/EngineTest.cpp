@@ -226,6 +226,41 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile,
                          ::testing::Values("random.avi", "truncated.mp4",
                                            "subtitles/text-only.mkv"));
 
+// A medium whose length GStreamer cannot read when it opens it is no empty
+// one: it plays to its end, and its length is known by then, in the terms of
+// its positions (which start at 0.7 s in these transport streams, where
+// their muxer put them).
+struct LengthCase {
+    const char* file;
+    bool knownAtOnce;
+};
+
+class MediumOfUnknownLength : public EngineTest,
+                              public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(MediumOfUnknownLength, PlaysToItsEndAndItsLengthIsKnownThen) {
+    engine.renderFile(fixture(QString::fromUtf8(GetParam().file)));
+    EXPECT_EQ(engine.isDurationUnknown(), !GetParam().knownAtOnce);
+    if (!GetParam().knownAtOnce) {
+        EXPECT_EQ(engine.duration(), 0);
+    }
+    const qint64 start = engine.currentPosition();
+    QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+    engine.run();
+    ASSERT_TRUE(waitForSignal(complete));
+    EXPECT_FALSE(engine.isDurationUnknown());
+    EXPECT_NEAR(double(engine.duration()), double(start + 3 * kUnitsPerSecond),
+                0.25 * kUnitsPerSecond);
+    EXPECT_EQ(engine.stopPosition(), engine.duration());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MediumOfUnknownLength,
+                         ::testing::Values(LengthCase{"lengthless/h264.ts", false},
+                                           LengthCase{"lengthless/hevc.ts", false},
+                                           LengthCase{"lengthless/mpeg2.ts", false},
+                                           LengthCase{"lengthless/mpeg1.m1v", false},
+                                           LengthCase{"clip.mp4", true}));
+
 TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     auto codeOf = [&](const char* name) -> quint32 {
         try {

@@ -13,8 +13,10 @@ void MediaEngine::Private::onMessage(GstMessage* message) {
         onAsyncDone();
         break;
     case GST_MESSAGE_EOS:
-        if (rendered)
+        if (rendered) {
+            noteEnd();
             emit q->graphComplete();
+        }
         break;
     case GST_MESSAGE_TAG:
         onTags(message);

@@ -83,6 +83,8 @@ struct MediaEngine::Private {
     bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
+    // Where a medium of unknown length ended, which is then its length.
+    std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
@@ -206,6 +208,8 @@ struct MediaEngine::Private {
     void watchDrive(const QString& drive);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> knownDuration() const;
+    void noteEnd();
     std::optional<qint64> queryPosition();
     // Where the picture stands or is about to: the target of a seek on its
     // way, else the pipeline's position, else the last one it gave.

@@ -174,6 +174,7 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
