@@ -257,6 +257,32 @@ TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
         [&] { return std::abs(form->VideoWindow->frameTimestamp() - half) <= 400'000; }, kBound));
 }
 
+// A medium cut short on disk while it plays, then a click on the bar into the
+// part that is gone: one error box with the failed read, and the next file
+// from the queue opens and plays.
+TEST_F(FormMediaTest, ASeekIntoThePartOfAMediumCutShortShowsTheErrorAndTheNextFileOpens) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(QFile::copy(fixture("timed.mp4"), copy));
+    ErrorBoxWatcher boxes;
+    Open(copy);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() > 200; }, kBound));
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
+                      QPoint(form->DSTrackBar1->width() * 3 / 4, form->DSTrackBar1->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, kBound))
+        << Display().toStdString();
+    EXPECT_EQ(boxes.texts, QStringList({"ナミド3|Could not read from resource. ($8E030009)."}));
+
+    Open(fixture("clip.ogg"));
+    EXPECT_EQ(access->currentFile(), fixture("clip.ogg"));
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    EXPECT_EQ(boxes.texts.size(), 1);
+}
+
 // The display shows where a seek made while paused has landed, as the picture does.
 TEST_F(FormMediaTest, ASeekWhilePausedShowsItsTimeOnceItHasLanded) {
     Open(fixture("timed.mp4"));

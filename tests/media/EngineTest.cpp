@@ -6,7 +6,9 @@
 #include "media/pipeline/Adjustments.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -260,6 +262,37 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MediumOfUnknownLength,
                                            LengthCase{"lengthless/mpeg2.ts", false},
                                            LengthCase{"lengthless/mpeg1.m1v", false},
                                            LengthCase{"clip.mp4", true}));
+
+// A medium cut short on disk while it plays, then a seek into the part that
+// is gone: GStreamer takes the end of the data for the end of the stream and
+// says nothing; the engine reports the failed read, not the end of the
+// medium, and renders the next file as ever.
+class MediumCutShort : public EngineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediumCutShort, ASeekIntoThePartThatIsGoneIsAReadError) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(QFile::copy(fixture(QString::fromUtf8(GetParam())), copy));
+    engine.renderFile(copy);
+    QSignalSpy errors(&engine, &MediaEngine::playbackError);
+    QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() > 0; }));
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    engine.setPositions(engine.duration() * 8 / 10, std::nullopt);
+    ASSERT_TRUE(waitForSignal(errors));
+    EXPECT_EQ(errors.first().first().toString(),
+              QStringLiteral("Could not read from resource. ($8E030009)."));
+    EXPECT_TRUE(complete.isEmpty()) << "not the end of the medium";
+    engine.renderFile(fixture(QStringLiteral("clip.mp4")));
+    engine.run();
+    EXPECT_TRUE(waitForSignal(complete));
+    EXPECT_EQ(errors.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediumCutShort,
+                         ::testing::Values("timed.mp4", "clip.mkv", "clip.avi", "clip.mpg"));
 
 TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     auto codeOf = [&](const char* name) -> quint32 {

@@ -42,6 +42,15 @@ struct Waiter {
 // The URI of a local file; empty when it has none.
 QByteArray fileUri(const QString& path);
 
+// A file as it stands on disk: the one a rendered medium reads, cut short
+// while it plays, is the same file grown shorter.
+struct FileOnDisk {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+std::optional<FileOnDisk> fileOnDisk(const QString& path);
+
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
 
@@ -93,6 +102,7 @@ struct MediaEngine::Private {
     TagListPtr tags;
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
+    std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -184,6 +194,9 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onEnd();
+    void noteRendered(const QString& path);
+    bool wasCutShort() const;
     void setVideoSize(const QSize& size);
 
     // State changes; a refusal throws EngineError with the element's message.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace namido::media {
 
 namespace {
@@ -181,6 +183,7 @@ void MediaEngine::Private::emptyGraph() {
     tags.reset();
     videoSize = QSize();
     renderedPath.clear();
+    renderedFile.reset();
     subtitlePath.clear();
     subtitleUri.clear();
     caughtError.reset();
@@ -215,7 +218,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         d->awaitRender();
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
-        d->renderedPath = path;
+        d->noteRendered(path);
         return;
     }
     d->emptyGraph();
@@ -224,7 +227,19 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
     d->render(uri.constData());
-    d->renderedPath = path;
+    d->noteRendered(path);
+}
+
+void MediaEngine::Private::noteRendered(const QString& path) {
+    renderedPath = path;
+    renderedFile = fileOnDisk(path);
+}
+
+std::optional<FileOnDisk> fileOnDisk(const QString& path) {
+    struct stat status {};
+    if (::stat(NativeFromPath(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
 }
 
 QByteArray fileUri(const QString& path) {
