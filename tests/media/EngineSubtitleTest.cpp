@@ -38,6 +38,8 @@ using test::waitUntil;
 
 constexpr qint64 kSecond = 10'000'000;
 constexpr qint64 kFrame = 400'000; // 40 ms at 25 frames per second
+// A close completes within this, whatever the medium holds.
+constexpr std::chrono::milliseconds kCloseBound{2000};
 
 // Times of the fixtures' cues: "Hello 字幕" 0.5-1.5 s, "Second" 2.0-3.0 s.
 constexpr qint64 kInFirstCue = kSecond;
@@ -218,6 +220,23 @@ protected:
             << "the picture moved on";
         EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 26 * kSecond / 10; }))
             << "the picture went on past the middle, to " << window.frameTimestamp();
+    }
+
+    // Pauses the medium playing unless asked to close it playing, then
+    // closes it, which must complete at once, and plays the next file.
+    void closeAtOnceAndPlayOn(bool playing, const char* what) {
+        if (!playing) {
+            QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+            engine.pause();
+            ASSERT_TRUE(waitForSignal(paused));
+        }
+        {
+            const test::HangWatchdog watchdog(std::string("closing ") + what, kCloseBound);
+            engine.clearGraph();
+        }
+        render(subtitleFixture("srt.mkv"));
+        engine.run();
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond / 2; }));
     }
 
     // A subtitle file with one cue in the picture's time, and one long after
@@ -695,8 +714,6 @@ protected:
     test::SoundServer sound;
 };
 
-constexpr std::chrono::milliseconds kCloseBound{2000};
-
 TEST_P(SubtitleStreamsCloseTest, ClosingCompletesAtOnce) {
     ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
     const auto& [closeCase, playing] = GetParam();
@@ -709,19 +726,7 @@ TEST_P(SubtitleStreamsCloseTest, ClosingCompletesAtOnce) {
     engine.run();
     // Playing, the streams not shown wait for the clock until their next cue.
     ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond; }));
-    if (!playing) {
-        QSignalSpy paused(&engine, &MediaEngine::graphPaused);
-        engine.pause();
-        ASSERT_TRUE(waitForSignal(paused));
-    }
-    {
-        const test::HangWatchdog watchdog("closing a medium with several subtitle streams",
-                                          kCloseBound);
-        engine.clearGraph();
-    }
-    render(subtitleFixture("srt.mkv"));
-    engine.run();
-    EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond / 2; }));
+    closeAtOnceAndPlayOn(playing, "a medium with several subtitle streams");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -736,6 +741,22 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "Playing" : "Paused");
     });
+
+// An SSA/ASS event of 2 MiB of "{" that nothing closes, in a track of the
+// medium (closed while playing) or in a script beside it (closed paused):
+// however long working out what it asks of the renderer takes, the close
+// completes at once, and the next file plays.
+TEST_F(EngineSubtitleTest, AnEventOfEndlessWorkNeverHoldsUpTheClose) {
+    const QString beside = medium(QStringLiteral("braces.mkv"));
+    besideIt(beside, QStringLiteral("braces.ass"), readAll(subtitleFixture("braces.ass")));
+    for (const auto& [path, playing] :
+         {std::pair(subtitleFixture("braces.mkv"), true), std::pair(beside, false)}) {
+        SCOPED_TRACE(path.toStdString());
+        render(path);
+        engine.run();
+        closeAtOnceAndPlayOn(playing, "a medium with an event of endless work");
+    }
+}
 
 } // namespace
 } // namespace namido::media
