@@ -237,7 +237,8 @@ void MediaEngine::Private::noteRendered(const QString& path) {
 
 std::optional<FileOnDisk> fileOnDisk(const QString& path) {
     struct stat status {};
-    if (::stat(NativeFromPath(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
+    if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
 }
