@@ -103,11 +103,16 @@ void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
     *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
 }
 
+// Bounding an event of this size or less takes a moment whatever it holds:
+// it is done in the streaming thread, not in a thread of its own (a script's
+// thousands of events are each no larger than that).
+constexpr qsizetype kEventBoundInStream = 4096;
+
 // The event with its glyphs kept within the bound (a new buffer with the
 // same times when that changes its text); nothing when a flush or a state
-// change let the stream go first (the event is dropped). The bounding runs
-// away from the stream's lock (DetachedWork.h): it takes as long as the
-// event's text makes it.
+// change let the stream go first (the event is dropped). A larger event is
+// bounded away from the stream's lock (DetachedWork.h): the work takes as
+// long as its text makes it.
 std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
     const std::shared_ptr<const namido::media::SsaGlyphBound> bound = *relay->glyphBound;
     if (!bound)
@@ -117,9 +122,10 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
         return event;
     const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
+    const auto work = [bound, chunk] { return bound->bounded(chunk); };
     const std::optional<std::optional<QByteArray>> within =
-        relay->work->run<std::optional<QByteArray>>(
-            [bound, chunk] { return bound->bounded(chunk); });
+        chunk.size() <= kEventBoundInStream ? std::optional(work())
+                                            : relay->work->run<std::optional<QByteArray>>(work);
     if (!within) {
         gst_buffer_unref(event);
         return std::nullopt;
