@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace namido::media {
@@ -34,14 +35,23 @@ public:
         std::unique_lock lock(shared->mutex);
         if (shared->interrupted)
             return std::nullopt;
-        std::thread([shared, job, work = std::move(work)] {
+        auto finish = [shared, job, work = std::move(work)] {
             Result result = work();
             {
                 const std::lock_guard done(shared->mutex);
                 job->result = std::move(result);
             }
             shared->changed.notify_all();
-        }).detach();
+        };
+        try {
+            std::thread(finish).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had (the process is at its limit): the work is
+            // done here, as it would be without this class.
+            lock.unlock();
+            finish();
+            lock.lock();
+        }
         shared->changed.wait(lock, [&] { return job->result || shared->interrupted; });
         return job->result ? std::move(job->result) : std::nullopt;
     }
