@@ -35,9 +35,17 @@ void TNamido1Form::ActionResume1Execute() {
 }
 
 // The file of the open medium (for a DVD its VIDEO_TS.IFO) and what it is now.
+// A disc in a drive has no file of its own: it is known by its volume, under
+// the name udev gives a volume by its label (two discs of one label are told
+// apart by their size and creation time), never by the drive it is in.
 std::optional<std::pair<QString, FileIdentity>> TNamido1Form::ResumeKey() const {
-    if (FCurrentFile.isEmpty())
-        return std::nullopt;
+    if (FCurrentFile.isEmpty()) {
+        const std::optional<media::DvdDisc> disc = FilterGraph1->dvdDisc();
+        if (!disc || disc->bytes <= 0)
+            return std::nullopt;
+        return std::pair(QStringLiteral("/dev/disk/by-label/") + disc->label,
+                         FileIdentity{disc->bytes, disc->created, 0});
+    }
     const FileIdentity identity = IdentityOfFile(FCurrentFile);
     if (!identity.isValid())
         return std::nullopt;

@@ -166,6 +166,7 @@ struct MediaEngine::Private {
     bool dvdSpeedToCheck = false;
     QTimer dvdClock;
     std::unique_ptr<DiscMonitor> discMonitor;
+    std::optional<DvdDisc> disc; // the drive's disc, read at its render
 
     // Re-prerolls a paused picture after a change that only new frames show
     // (the area's size, the colour balance).

@@ -211,6 +211,7 @@ void MediaEngine::Private::emptyGraph() {
     dvdSpeed = 1.0;
     dvdSpeedToCheck = false;
     discMonitor.reset();
+    disc.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {

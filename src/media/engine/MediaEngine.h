@@ -64,6 +64,14 @@ struct Chapter {
     bool operator==(const Chapter&) const = default;
 };
 
+// A disc in a drive, known by its volume rather than by the drive: its
+// label, size and creation time.
+struct DvdDisc {
+    QString label;
+    qint64 bytes = 0;
+    qint64 created = 0; // seconds since 1970
+};
+
 // A key on a DVD menu: move to the button in a direction, or activate the
 // button highlighted.
 enum class DvdMenuCommand { Left, Right, Up, Down, Activate };
@@ -199,6 +207,10 @@ public:
     // activates it.
     void dvdSelectAt(const QPointF& framePoint);
     void dvdActivateAt(const QPointF& framePoint);
+    // The disc played from a drive, read as it was rendered; nothing for a
+    // folder or an image (their own files tell them apart) or a disc
+    // without an ISO 9660 volume descriptor.
+    std::optional<DvdDisc> dvdDisc() const;
     // Of the title playing now; nothing in a menu.
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
