@@ -5,7 +5,7 @@
 namespace namido {
 
 qsizetype ChapterIndexAt(const QList<qint64>& starts, qint64 position) {
-    const auto after = std::upper_bound(starts.begin(), starts.end(), position + kChapterLeeway);
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
     return (after - starts.begin()) - 1;
 }
 

@@ -7,8 +7,10 @@
 
 namespace namido {
 
-// A position this close before a chapter's start counts as in it: after a
-// jump to a chapter the position may read a frame short of its start.
+// For a step to the next or the previous chapter, a position this close
+// before a chapter's start counts as in it: right after a jump to a chapter
+// the position may read a frame short of its start, and the step would go
+// to the same chapter again.
 inline constexpr qint64 kChapterLeeway = 5'000'000; // 0.5 s in 100-ns units
 
 // The index of the chapter `position` lies in (`starts` ascending, 100-ns

@@ -70,10 +70,11 @@ void TNamido1Form::Chapters1Popup() {
         entries[i]->setChecked(i == now);
 }
 
-qsizetype TNamido1Form::CurrentChapter() const {
+qsizetype TNamido1Form::CurrentChapter(qint64 leeway) const {
     if (FilterGraph1->mode() != media::GraphMode::Normal)
         return -1;
-    return ChapterIndexAt(StartsOf(FilterGraph1->chapters()), FilterGraph1->currentPosition());
+    return ChapterIndexAt(StartsOf(FilterGraph1->chapters()),
+                          FilterGraph1->currentPosition() + leeway);
 }
 
 // Beyond the first or the last chapter nothing happens, as on a DVD.
@@ -81,7 +82,7 @@ void TNamido1Form::StepChapter(int step) {
     const qsizetype count = FilterGraph1->chapters().size();
     if (count == 0)
         return;
-    const qsizetype target = CurrentChapter() + step;
+    const qsizetype target = CurrentChapter(kChapterLeeway) + step;
     if (target >= 0 && target < count)
         SeekToChapter(target);
 }

@@ -319,8 +319,9 @@ private:
     void CreateChapterMenu();
     void FilterGraph1ChaptersChanged();
     void Chapters1Popup();
-    qsizetype CurrentChapter() const; // -1: before the first, or none
-    void StepChapter(int step);       // +1 the next chapter of the file, -1 the previous
+    // -1: before the first, or none; `leeway` (100-ns units) early counts.
+    qsizetype CurrentChapter(qint64 leeway = 0) const;
+    void StepChapter(int step); // +1 the next chapter of the file, -1 the previous
     void SeekToChapter(qsizetype index);
     void SeekTo(qint64 position); // a seek of the window's own, the bar following
     QString ChapterHint() const;

@@ -32,16 +32,16 @@ struct AtCase {
 
 class ChapterAt : public ::testing::TestWithParam<AtCase> {};
 
-TEST_P(ChapterAt, IsTheLastChapterStartedByThenWithHalfASecondsLeeway) {
+TEST_P(ChapterAt, IsTheLastChapterStartedByThen) {
     const QList<qint64> starts{2 * kSecond, 5 * kSecond, 9 * kSecond};
     EXPECT_EQ(ChapterIndexAt(starts, GetParam().position), GetParam().chapter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChapterAt,
                          ::testing::Values(AtCase{0, -1}, AtCase{kSecond, -1},
-                                           AtCase{2 * kSecond - kChapterLeeway, 0},
-                                           AtCase{2 * kSecond, 0}, AtCase{4 * kSecond, 0},
-                                           AtCase{5 * kSecond - 1, 1}, AtCase{9 * kSecond, 2},
+                                           AtCase{2 * kSecond - 1, -1}, AtCase{2 * kSecond, 0},
+                                           AtCase{4 * kSecond, 0}, AtCase{5 * kSecond - 1, 0},
+                                           AtCase{5 * kSecond, 1}, AtCase{9 * kSecond, 2},
                                            AtCase{100 * kSecond, 2}));
 
 TEST(ChapterNames, AChapterWithoutANameIsNumbered) {
