@@ -171,6 +171,7 @@ private:
 
     // OpenMedia.cpp
     void OpenTimer1Timer();
+    void OpenFirstPendingFile();
     // subtitle: a subtitle file that came with the medium; empty for the one
     // beside it, if any.
     void OpenMedia(const QString& path, const QString& subtitle = QString());
@@ -307,7 +308,8 @@ private:
     int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
     int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
-    // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
+    // Absolute paths that FileExistsW accepted, appended by QueueFile; taken
+    // one medium at a time by OpenTimer1Timer.
     QStringList FPendingFiles;
     QStringList FPlayableExtensions;      // FormCreate
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia

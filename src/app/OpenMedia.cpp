@@ -67,29 +67,32 @@ void TNamido1Form::OpenTimer1Timer() {
     // An open lets events through while the file prerolls; the queue waits for it.
     if (FInOpenMedia)
         return;
-    if (!FPendingFiles.isEmpty()) {
-        // Subtitle files go with the first medium of the batch, or, alone,
-        // to the one that plays.
-        const auto [batch, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
-        const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
-        if (batch.isEmpty()) {
-            if (FileExistsW(subtitle))
-                LoadSubtitleFile(subtitle);
-        } else {
-            // The rest of the batch goes on to new copies even when the first
-            // file fails to open.
-            const auto launchRest = qScopeGuard([&] {
-                for (qsizetype i = 1; i < batch.size(); ++i)
-                    LaunchInstance(batch[i]);
-            });
-            if (FileExistsW(batch.first()))
-                OpenMedia(batch.first(), FileExistsW(subtitle) ? subtitle : QString());
-        }
-    }
+    if (!FPendingFiles.isEmpty())
+        OpenFirstPendingFile();
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
         VideoWindow->setIdlePicture(FIdleBitmap);
     }
+}
+
+// One medium per tick, in the order queued. The rest of the queue waits here
+// for the next ticks, also when this one fails to open: handing each of them
+// to a new copy of the program, which hands it straight back, would start a
+// process per waiting file at every tick.
+void TNamido1Form::OpenFirstPendingFile() {
+    // Subtitle files go with the first medium of the queue, or, alone, to the
+    // one that plays.
+    const auto [media, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
+    const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
+    if (media.isEmpty()) {
+        if (FileExistsW(subtitle))
+            LoadSubtitleFile(subtitle);
+        return;
+    }
+    // Files that arrive while the first one opens line up behind the rest.
+    FPendingFiles = media.mid(1);
+    if (FileExistsW(media.first()))
+        OpenMedia(media.first(), FileExistsW(subtitle) ? subtitle : QString());
 }
 
 void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
