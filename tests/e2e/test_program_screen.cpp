@@ -516,6 +516,37 @@ TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereIt
     }
 }
 
+// A width or height of 0 or less in a hand-edited or damaged settings file
+// gives the window its smallest size: it is shown, never a sliver.
+TEST_F(ProgramUnderWindowManagerTest, ASizeOfZeroOrLessGivesTheSmallestWindow) {
+    for (const char* size : {"RIGHT=0\r\nBOTTOM=500", "RIGHT=-3\r\nBOTTOM=500",
+                             "RIGHT=600\r\nBOTTOM=-10", "RIGHT=0\r\nBOTTOM=0"}) {
+        SCOPED_TRACE(size);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(QByteArray("[RECT]\r\nTOP=100\r\nLEFT=150\r\n") + size + "\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        EXPECT_TRUE(IsShown(window));
+        // The smallest size the window takes, as it tells the window manager.
+        const QString hints = Property(window, "WM_NORMAL_HINTS");
+        const QStringList smallest =
+            hints.section("minimum size:", 1).section('\n', 0, 0).split(" by ");
+        ASSERT_EQ(smallest.size(), 2) << hints.toStdString();
+        const QSize minimum(smallest[0].trimmed().toInt(), smallest[1].trimmed().toInt());
+        EXPECT_GT(minimum.width(), 300);
+        EXPECT_GT(minimum.height(), 70);
+        const QRect inner = WindowGeometry(window);
+        EXPECT_GE(inner.width(), minimum.width());
+        EXPECT_GE(inner.height(), minimum.height());
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
 // With no rectangle stored, a save during the run keeps the window's place as
 // the window manager framed it, so that a run that is killed starts there again.
 TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedPlace) {
