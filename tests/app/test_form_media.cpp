@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "controls/SeekBar.h"
+#include "controls/TimeDisplayLabel.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
@@ -99,6 +100,26 @@ TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {
     EXPECT_EQ(access->hint(), QString());
     form->close();
     EXPECT_FALSE(form->isVisible());
+}
+
+// A file name too long for the display is cut with "…" at its end, at a
+// character's boundary, and its extension still shows; no glyph is cut by the
+// display's right edge.
+TEST_F(FormMediaTest, ALongFileNameIsCutWithAnEllipsisKeepingItsExtension) {
+    const QString name = QStringLiteral("夏休みに家族で海へ行ったときの長い長い記録映像です.mp4");
+    const QString clip = temp.filePath(name);
+    ASSERT_TRUE(QFile::link(fixture("clip.mp4"), clip));
+    Open(clip);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    auto* display = qobject_cast<TimeDisplayLabel*>(form->DigiLabel1);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->text().contains(name));
+    const QString shown = display->shownLines().value(1);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("….mp4"))) << shown.toStdString();
+    EXPECT_TRUE(name.startsWith(shown.left(shown.size() - 5)));
+    EXPECT_LE(display->fontMetrics().horizontalAdvance(shown), display->width());
+    const QImage image = display->grab().toImage();
+    EXPECT_EQ(LimePixels(image.copy(image.width() - 2, 0, 2, image.height())), 0);
 }
 
 TEST_F(FormMediaTest, TheDisplayWhileOpening) {

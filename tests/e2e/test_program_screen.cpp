@@ -1,5 +1,6 @@
 // The real program on a real X server: what a person sees on the screen.
 
+#include "colours.h"
 #include "fixtures.h"
 #include "unicode/TextCodecs.h"
 
@@ -81,6 +82,29 @@ TEST_F(ProgramTest, AClipGivenOnTheCommandLinePlaysInTheVideoArea) {
     // wide as the picture.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 20; }, kBound));
+}
+
+// A first start on a Japanese desktop, whose default font (Noto Sans CJK)
+// spaces its lines half as high again as its letters: the time display shows
+// all three of its lines whole, the last one not cut by the display's edge.
+TEST_F(ProgramTest, OnAJapaneseDesktopTheTimeDisplaysThreeLinesShowWhole) {
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("LANG", "ja_JP.UTF-8");
+    env.remove("LC_ALL");
+    process.setProcessEnvironment(env);
+    process.start(program, {namido::test::fixture("clip.mp4")});
+    // The display as designed: its panel right of the knobs in the lower row.
+    const auto display = [&] { return Screen().copy(357, 420, 217, 42); };
+    std::vector<std::pair<int, int>> bands;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bands = namido::test::limeInkBands(display());
+            return bands.size() == 3;
+        },
+        kBound))
+        << bands.size() << " lines seen";
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.back().second, 41) << "the last line runs into the bottom edge";
 }
 
 TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
