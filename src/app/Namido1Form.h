@@ -272,6 +272,8 @@ private:
     void ResumeDvdTime();
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
+    void ShowDvdMenuState();
+    void MoveDvdSeekBar();
     void FilterGraph1DVDChapterStart(unsigned chapter);
     void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);
     void FilterGraph1DVDDiscEjected();
