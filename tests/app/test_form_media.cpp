@@ -141,6 +141,18 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
 
 // A damaged file's failure, reported again and again while its box is open,
 // gives one box; once it is closed, a new failure shows again.
+// An audio track's title is no title of the file: the hint's "タイトル:" line
+// is the container's title, and there is none for a file without one.
+TEST_F(FormMediaTest, TheHintsTitleIsTheFilesNotAnAudioTracks) {
+    Open(fixture("titled-tracks.mkv"));
+    EXPECT_FALSE(access->contentInfo().contains(QStringLiteral("タイトル:")))
+        << access->contentInfo().toStdString();
+    Open(fixture("titled-film.mkv"));
+    EXPECT_TRUE(access->contentInfo().contains(QStringLiteral("タイトル:映画の題名\r\n")))
+        << access->contentInfo().toStdString();
+    EXPECT_FALSE(access->contentInfo().contains(QStringLiteral("440Hz")));
+}
+
 TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
     ErrorBoxWatcher boxes;
     const QString failure =

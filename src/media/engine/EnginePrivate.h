@@ -54,6 +54,9 @@ void watchSubtitleStreams(GstElement* playbin);
 
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
 
 struct ColorValues {
     int brightness = kBrightness.neutral;
@@ -83,7 +86,8 @@ struct MediaEngine::Private {
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
     QString subtitlePath;                   // the subtitle file shown with it, if any

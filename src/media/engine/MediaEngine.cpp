@@ -178,6 +178,7 @@ void MediaEngine::Private::emptyGraph() {
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
     videoSize = QSize();
     renderedPath.clear();
     subtitlePath.clear();
