@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,6 +44,7 @@ struct DvdTimecode;
 
 class BevelPanel;
 class ScreenSaverInhibitor;
+class TDSDecForm;
 class SeekBar;
 class TTsumami;
 class TwoColumnMenu;
@@ -297,6 +299,7 @@ private:
     void ActionSnap1Execute();
     void ActionSM1Execute();
     void ActionInfo1Execute();
+    void CloseCodecWindow();
     void CollectCodecInfo();
 
     // ShellIntegration.cpp
@@ -347,6 +350,8 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
+    // The codec window while it shows (ActionInfo1Execute).
+    QPointer<TDSDecForm> FCodecForm;
 };
 
 } // namespace namido

@@ -174,6 +174,7 @@ void TNamido1Form::ResetRenderedGraph() {
 }
 
 void TNamido1Form::CloseMedia() {
+    CloseCodecWindow();
     FOpening = false;
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;

@@ -154,6 +154,37 @@ TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
     EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
 }
 
+// Another file opened behind the codec window (a second copy handed it over
+// and the queue, which runs on meanwhile, opened it): the window and the
+// property page open on it close with the graph they showed, and the new file
+// plays.
+TEST_F(FormCodecTest, TheCodecWindowClosesWhenAnotherFileOpensBehindIt) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    QPointer<TDSDecForm> window;
+    QPointer<FilterPropertyPage> page;
+    const bool ran = WhileModal<TDSDecForm>(
+        [&](TDSDecForm* codec) {
+            window = codec;
+            codec->ListBox1->setCurrentRow(0);
+            WhileModal<FilterPropertyPage>(
+                [&](FilterPropertyPage* shown) {
+                    page = shown;
+                    access->copyData(fixture("clip.mkv"));
+                    access->openTimerTick();
+                    EXPECT_FALSE(page && page->isVisible());
+                    EXPECT_FALSE(window && window->isVisible());
+                },
+                [&] { emit codec->ListBox1->itemDoubleClicked(codec->ListBox1->item(0)); });
+        },
+        [&] { form->ActionInfo1->trigger(); });
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kBound));
+    EXPECT_EQ(access->currentFile(), fixture("clip.mkv"));
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+}
+
 TEST_F(FormCodecTest, ADvdIsListedAndHasNoStreamLines) {
     Open(fixture("clip.mp4"));
     ASSERT_TRUE(WaitForState(GraphState::Playing));
