@@ -190,6 +190,7 @@ private:
     void SpeedButtonOpen1Click();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& path);
+    QString DialogStartFolder() const;
     void ReadContentInfo();
     void ApplyPriority();
     void ActionPriority1Execute();

@@ -11,6 +11,7 @@
 #include "platform/PlayableTypes.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "platform/XdgHomes.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
@@ -19,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -257,12 +259,24 @@ void TNamido1Form::FileOpen1Execute() {
         patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
         filters.append(parts[i] + QLatin1String(" (") + patterns.trimmed() + QLatin1Char(')'));
     }
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), DialogStartFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FileOpen1Accept(dialog.selectedFiles().first());
+}
+
+// Where the open and save dialogs start: in the folder of the file open, or
+// else of the last one opened, else in the user's videos folder; never in
+// whatever folder the program happened to be started from.
+QString TNamido1Form::DialogStartFolder() const {
+    for (const QString& file : {FCurrentFile, FHistory.isEmpty() ? QString() : FHistory.last()}) {
+        const QString folder = file.isEmpty() ? QString() : ExtractFileDirW(file);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return XdgVideosFolder();
 }
 
 void TNamido1Form::FileOpen1Accept(const QString& path) {

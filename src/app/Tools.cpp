@@ -25,6 +25,9 @@ void TNamido1Form::ActionSnap1Execute() {
     // Every snapshot gets a window of its own; earlier ones stay open.
     auto* snapForm = new TSnapForm1(this);
     snapForm->SetPicture(*frame);
+    snapForm->SetProposedFile(
+        DialogStartFolder() + QLatin1Char('/') +
+        SnapshotFileName(FCurrentFile, FilterGraph1->currentPosition() / 10'000'000));
     snapForm->show();
 }
 

@@ -31,26 +31,6 @@ namespace {
 
 class FormCodecTest : public FormFixture {
 protected:
-    // Runs `inside` once a modal window of type W shows, while the code that
-    // opened it waits in its own loop; then `open` opens it.
-    template <typename W>
-    bool WhileModal(const std::function<void(W*)>& inside, const std::function<void()>& open) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            W* window = nullptr;
-            const bool shown = QTest::qWaitFor(
-                [&] { return (window = qobject_cast<W*>(QApplication::activeModalWidget())); },
-                kBound);
-            if (shown) {
-                inside(window);
-                ran = true;
-            }
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        open();
-        return ran;
-    }
     double LiveProperty(const QString& filterName, const QString& property) {
         for (const media::GraphFilter& filter : form->FilterGraph1->filters()) {
             if (filter.name() != filterName)

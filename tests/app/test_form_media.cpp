@@ -13,12 +13,16 @@
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -44,6 +48,14 @@ int LimePixels(const QImage& image) {
 class FormMediaTest : public FormFixture {
 protected:
     QString Display() const { return access->timeDisplay(); }
+    // The folder the open dialog shows when it opens; it is closed again.
+    QString OpenDialogFolder() {
+        QString folder;
+        WhileModal<QFileDialog>(
+            [&](QFileDialog* dialog) { folder = dialog->directory().absolutePath(); },
+            [&] { form->FileOpen1->trigger(); });
+        return folder;
+    }
 };
 
 // The queue's first tick comes as soon as the window shows, not half a second
@@ -120,6 +132,37 @@ TEST_F(FormMediaTest, ALongFileNameIsCutWithAnEllipsisKeepingItsExtension) {
     EXPECT_LE(display->fontMetrics().horizontalAdvance(shown), display->width());
     const QImage image = display->grab().toImage();
     EXPECT_EQ(LimePixels(image.copy(image.width() - 2, 0, 2, image.height())), 0);
+}
+
+// The open dialog starts in the folder of the file open, else of the last one
+// opened, else in the user's videos folder: never in the folder the program
+// was started from.
+TEST_F(FormMediaTest, TheOpenDialogStartsWhereTheFilesAre) {
+    const QString videos = temp.filePath("ビデオ");
+    ASSERT_TRUE(QDir().mkpath(videos));
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("config")));
+    QFile dirs(temp.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_VIDEOS_DIR=\"" + QFile::encodeName(videos) + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp.filePath("config")));
+    const auto restore = qScopeGuard([&] {
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    ASSERT_TRUE(access->history().isEmpty());
+    EXPECT_EQ(OpenDialogFolder(), videos);
+
+    const QString elsewhere = temp.filePath("elsewhere/clip.mp4");
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(fixture("clip.mp4"), elsewhere));
+    Open(elsewhere);
+    EXPECT_EQ(OpenDialogFolder(), temp.filePath("elsewhere"));
+    access->closeMedia();
+    EXPECT_EQ(OpenDialogFolder(), temp.filePath("elsewhere"));
 }
 
 TEST_F(FormMediaTest, TheDisplayWhileOpening) {
