@@ -122,12 +122,10 @@ void TNamido1Form::ShowDvdMenuState() {
     VideoWindow->setFocus(Qt::OtherFocusReason);
 }
 
-// The bar follows the title's time without asking for a seek; the maximum
-// first, so that the position is not clipped by the previous title's length.
+// The bar follows the title's time without asking for a seek.
 void TNamido1Form::MoveDvdSeekBar() {
     disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
-    DSTrackBar1->setMaximum(FDvdTitleLength);
-    DSTrackBar1->setValue(FDvdTime);
+    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
     DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
 }
@@ -152,6 +150,7 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
     }
     MoveDvdSeekBar();
     UpdateTimeDisplay();
+    AnnounceLandedSeek();
 }
 
 void TNamido1Form::FilterGraph1DVDDiscEjected() {
