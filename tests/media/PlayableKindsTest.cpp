@@ -67,6 +67,19 @@ TEST_F(PlayableKindsTest, EveryKindTheEnginePlaysIsOffered) {
     }
 }
 
+// AIFF files failed to open now and then ("Internal data stream error"): the
+// parser GStreamer chose first pushed its first buffer before its pad was
+// linked. Each open of a fresh engine, as at each start of the program.
+TEST(PlayableKinds, AnAiffFileOpensEveryTime) {
+    for (int open = 0; open < 30; ++open) {
+        SCOPED_TRACE(open);
+        MediaEngine engine;
+        engine.setVideoWindow(nullptr);
+        engine.setActive(true);
+        EXPECT_NO_THROW(engine.renderFile(fixture(QStringLiteral("kinds/kind.aiff"))));
+    }
+}
+
 // Playlists and a CD track's stub carry extensions of media files of old, but
 // the engine cannot play them: the filter does not offer them.
 TEST_F(PlayableKindsTest, WhatIsNoMediaIsNotOffered) {
