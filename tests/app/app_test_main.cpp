@@ -1,13 +1,10 @@
 // Test entry for the window's tests: the program's own application object, so
 // that errors escaping a handler reach the error box as in the program.
 #include "app/Application.h"
-#include "platform/SessionBus.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // As the program does: every window made here connects to the session bus.
-    namido::DoWithoutUnannouncedSessionBus();
     namido::TNamidoApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
