@@ -193,6 +193,7 @@ void MediaEngine::Private::emptyGraph() {
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
     videoSize = QSize();
     renderedPath.clear();
     renderedFile.reset();
