@@ -3,7 +3,7 @@
 // parser): SubRip files of growing numbers of cues, each cue two lines. The
 // time must grow in step with the file. Usage: subtitle_cues_bench [CUES...]
 #include "media/SubtitleFileCues.h"
-#include "media/SubtitleFiles.h"
+#include "media/SubtitleText.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -3,6 +3,7 @@
 #include "media/GstPtr.h"
 #include "media/SubtitleFileCues.h"
 #include "media/SubtitleFiles.h"
+#include "media/SubtitleText.h"
 #include "unicode/NativePaths.h"
 
 #include <gst/base/gstbasesrc.h>
