@@ -2,6 +2,7 @@
 
 #include "media/GstPtr.h"
 #include "media/SsaGlyphBound.h"
+#include "media/SubtitleMarkup.h"
 
 #include <cstring>
 #include <mutex>
@@ -9,6 +10,9 @@
 
 // The relay element. Its source pad is linked straight to the renderer's
 // subtitle input, across bins (the renderer belongs to the video path).
+// What the cues of a text stream are, for their bound.
+enum class TextCues { None, Plain, Markup };
+
 struct NamidoSubtitleRelay {
     GstElement parent;
     GstPad* sinkpad;
@@ -16,6 +20,7 @@ struct NamidoSubtitleRelay {
     namido::media::SubtitleTarget* target;
     std::shared_ptr<namido::media::SubtitleCues>* cues;
     namido::media::SsaGlyphBound* glyphBound; // for an SSA/ASS stream
+    TextCues textCues;                        // for a text stream
     gboolean async;
     gboolean sync;
 };
@@ -79,12 +84,21 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
-// An SSA/ASS stream's bound on glyph sizes, from its script header.
-void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
+// The bound for the stream's cues: an SSA/ASS stream's on what its events
+// ask of libass, from its script header; a text stream's on what one cue
+// carries.
+void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
     delete relay->glyphBound;
     relay->glyphBound = nullptr;
+    relay->textCues = TextCues::None;
     const GstStructure* s =
         caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (s && gst_structure_has_name(s, "text/x-raw")) {
+        relay->textCues = g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0
+                              ? TextCues::Markup
+                              : TextCues::Plain;
+        return;
+    }
     if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
                !gst_structure_has_name(s, "application/x-ssa")))
         return;
@@ -100,16 +114,18 @@ void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
     relay->glyphBound = new namido::media::SsaGlyphBound(header);
 }
 
-// The event with its glyphs kept within the bound (a new buffer with the
-// same times when that changes its text).
+// The cue kept within the bound (a new buffer with the same times when that
+// changes its text).
 GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
-    if (!relay->glyphBound)
+    if (!relay->glyphBound && relay->textCues == TextCues::None)
         return event;
     GstMapInfo map;
     if (!gst_buffer_map(event, &map, GST_MAP_READ))
         return event;
-    const std::optional<QByteArray> text = relay->glyphBound->bounded(
-        QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size)));
+    const QByteArray cue(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+    const std::optional<QByteArray> text =
+        relay->glyphBound ? relay->glyphBound->bounded(cue)
+                          : namido::media::boundedTextCue(cue, relay->textCues == TextCues::Markup);
     gst_buffer_unmap(event, &map);
     if (!text)
         return event;
@@ -141,7 +157,7 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
-        followScript(relay, caps);
+        followStream(relay, caps);
         connectTo(relay, caps);
         break;
     }
@@ -332,6 +348,7 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     relay->target = nullptr;
     relay->cues = nullptr;
     relay->glyphBound = nullptr;
+    relay->textCues = TextCues::None;
 }
 
 namespace namido::media {
