@@ -3,12 +3,19 @@
 // cues a file's bytes give.
 #include "media/SubtitleFiles.h"
 #include "media/SubtitleFileCues.h"
+#include "media/SubtitleFileSource.h"
 #include "media/SubtitleText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <glib.h>
 #include <gst/gst.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -193,6 +200,41 @@ TEST(SsaScriptTest, AnOlderScriptAndFieldsInAnotherOrder) {
     ASSERT_EQ(script.events.size(), 1);
     EXPECT_EQ(script.events[0].startMs, 1000);
     EXPECT_EQ(script.events[0].chunk, QByteArray("0,Marked=0,Default,,0,0,0,,Old"));
+}
+
+// A subtitle file is read to its end, but never past the largest one there
+// is, whatever size the file tells, and only when it is a plain file: a link
+// may lead to a file of /proc (which tells a size of 0 and has no end in
+// practice), a device or a FIFO (whose reader would wait for a writer).
+TEST(ReadSubtitleFileTest, ReadsPlainFilesUpToTheLargest) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto path = [&](const char* name) {
+        return QFile::encodeName(folder.filePath(QString::fromUtf8(name)));
+    };
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write("cues.srt", "1\n00:00:01,000 --> 00:00:02,000\ncue\n");
+    write("largest.srt", QByteArray(kLargestSubtitleFile, 'x'));
+    write("too-large.srt", QByteArray(kLargestSubtitleFile + 1, 'x'));
+    ASSERT_EQ(::symlink("/proc/self/pagemap", path("pagemap.srt").constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.srt").constData()), 0);
+    ASSERT_EQ(::symlink(path("cues.srt").constData(), path("link.srt").constData()), 0);
+    ASSERT_EQ(::mkfifo(path("fifo.srt").constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.srt")));
+
+    EXPECT_EQ(readSubtitleFile(path("cues.srt")).value_or("(none)"),
+              QByteArray("1\n00:00:01,000 --> 00:00:02,000\ncue\n"));
+    EXPECT_EQ(readSubtitleFile(path("link.srt")), readSubtitleFile(path("cues.srt")));
+    EXPECT_EQ(readSubtitleFile(path("largest.srt")).value_or(QByteArray()).size(),
+              kLargestSubtitleFile);
+    for (const char* refused :
+         {"too-large.srt", "pagemap.srt", "zero.srt", "fifo.srt", "folder.srt", "missing.srt"})
+        EXPECT_FALSE(readSubtitleFile(path(refused)).has_value()) << refused;
+    EXPECT_FALSE(readSubtitleFile(QByteArray()).has_value());
 }
 
 // Times no medium reaches, or that the arithmetic of the cues cannot carry,
