@@ -245,7 +245,9 @@ TEST(SsaScriptTest, EventsWithTimesOutOfRangeAreDropped) {
          {"9999999999999999:00:00.00,0:00:04.00", "0:00:00.00,9999999999999999:00:00.00",
           "0:00:1e20,0:00:04.00", "0:99999999999999999999:00.00,0:00:04.00",
           "0:00:-1.00,0:00:04.00", "0:00:inf,0:00:04.00", "-1:00:00.00,0:00:04.00",
-          "0:00:0x10,0:00:04.00"})
+          "0:00:0x10,0:00:04.00",
+          // Hours whose milliseconds wrap round to a few seconds in 64 bits.
+          "5124095576031:00:00.00,5124095576031:00:01.00"})
         text += QStringLiteral("Dialogue: 0,%1,Default,out of range\n").arg(QLatin1String(times));
     text += QStringLiteral("Dialogue: 0,99999:59:59.99,99999:59:59.99,Default,far\n"
                            "Dialogue: 0,0:00:01.5,0:00:02.25,Default,kept\n");
