@@ -571,8 +571,11 @@ void EventWalk::drawingRun(qsizetype from, qsizetype to) {
     }
     out_ += bounding + drawing;
     if (!bounding.isEmpty()) {
-        out_ += state_.restoreScales(x, y);
         changed_ = true;
+        // After braces that nothing closes (the last run), a block would
+        // close them: nothing follows it anyway.
+        if (!drawing.contains('{'))
+            out_ += state_.restoreScales(x, y);
     }
 }
 

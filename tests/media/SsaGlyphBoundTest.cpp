@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"LargeDrawing", header(), event("{\\p1}m 0 0 l 99999 0 99999 99999{\\p0}"),
                   "3,0,Default,,0,0,0,,{\\p1}{\\fscx0.716007\\fscy0.716007}m 0 0 l 99999 0 99999 "
                   "99999{\\fscx100.000000\\fscy100.000000}{\\p0}"},
+        // Braces that nothing closes after a drawing: a block put back after
+        // them would close them.
+        BoundCase{"LargeDrawingBeforeOpenBraces", header(),
+                  event("{\\p1}m 0 0 l 99999 0 99999 99999{{\\t(\\t(\\t("),
+                  "3,0,Default,,0,0,0,,{\\p1}{\\fscx0.716007\\fscy0.716007}m 0 0 l 99999 0 99999 "
+                  "99999{{\\t(\\t(\\t("},
         BoundCase{"LargeGlyphs", header(), event("{\\fs576}WWWWWWWWWWWW"),
                   "3,0,Default,,0,0,0,,{\\fs576}WW"},
         BoundCase{"OpenBraces", header(), event(QByteArray(4 * 1024 * 1024, '{').constData()),
