@@ -161,10 +161,18 @@ const SsaGlyphBound::Style& SsaGlyphBound::styleOf(const QByteArray& name) const
     return found ? *found : fallback_;
 }
 
-std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const {
+std::optional<qsizetype> SsaGlyphBound::textStart(const QByteArray& chunk) const {
+    const std::optional<QList<qsizetype>> commas = fieldCommas(chunk);
+    if (!commas)
+        return std::nullopt;
+    return commas->isEmpty() ? 0 : commas->last() + 1;
+}
+
+// The commas that end the fields before the text; nothing when the chunk
+// has fewer.
+std::optional<QList<qsizetype>> SsaGlyphBound::fieldCommas(const QByteArray& chunk) const {
     if (textField_ < 0)
         return std::nullopt;
-    // The text is all after the comma that ends the field before it.
     QList<qsizetype> commas;
     for (qsizetype i = 0; i < chunk.size() && commas.size() < textField_; ++i) {
         if (chunk.at(i) == ',')
@@ -172,11 +180,19 @@ std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const 
     }
     if (commas.size() < textField_)
         return std::nullopt;
-    const qsizetype textStart = textField_ > 0 ? commas.last() + 1 : 0;
+    return commas;
+}
+
+std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const {
+    const std::optional<QList<qsizetype>> commas = fieldCommas(chunk);
+    if (!commas)
+        return std::nullopt;
+    // The text is all after the comma that ends the field before it.
+    const qsizetype textStart = *this->textStart(chunk);
     QByteArray eventStyle;
     if (styleField_ >= 0 && styleField_ < textField_) {
-        const qsizetype from = styleField_ > 0 ? commas[styleField_ - 1] + 1 : 0;
-        eventStyle = chunk.mid(from, commas[styleField_] - from);
+        const qsizetype from = styleField_ > 0 ? (*commas)[styleField_ - 1] + 1 : 0;
+        eventStyle = chunk.mid(from, (*commas)[styleField_] - from);
     }
     std::optional<QByteArray> text =
         boundedEventText(*this, styleOf(eventStyle), QByteArrayView(chunk).sliced(textStart));

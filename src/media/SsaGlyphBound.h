@@ -39,6 +39,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 #include <optional>
 
@@ -53,6 +54,9 @@ public:
     // An event as the renderer takes it ("ReadOrder,Layer,Style,...,Text"),
     // bounded; nothing when it is within the bound as it is.
     std::optional<QByteArray> bounded(const QByteArray& chunk) const;
+    // Where an event's text starts, after its other fields; nothing when it
+    // has too few.
+    std::optional<qsizetype> textStart(const QByteArray& chunk) const;
 
     // The largest em a glyph may have, in the script's units.
     double largestEm() const { return largestEm_; }
@@ -75,6 +79,8 @@ public:
     const Style* findStyle(const QByteArray& name) const;
 
 private:
+    std::optional<QList<qsizetype>> fieldCommas(const QByteArray& chunk) const;
+
     QHash<QByteArray, Style> styles_;
     Style fallback_; // libass's default style: "Default", else the first
     double largestEm_ = 0;
