@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -157,6 +158,14 @@ qint64 ResidentKb(qint64 pid) {
 ProbeFigures Probe(const QString& medium, qint64 memoryLimitKb, QString& output) {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
+    // AddressSanitizer keeps freed memory aside (256 MB of it by default) to
+    // catch its use: the memory a case takes would count it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                               QStringLiteral(":quarantine_size_mb=8"));
+    probe.setProcessEnvironment(environment);
     probe.start(
         test::binaryDir() + QStringLiteral("/tests/media/subtitle_probe"),
         {medium, QStringLiteral("%1x%2").arg(kProbeWindow.width()).arg(kProbeWindow.height())});
