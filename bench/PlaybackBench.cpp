@@ -13,8 +13,8 @@
 
 #include "ChildRun.h"
 
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <gst/pbutils/pbutils.h>
 

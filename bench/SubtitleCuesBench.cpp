@@ -2,8 +2,8 @@
 // file source does when a medium opens (decoding, then GStreamer's subtitle
 // parser): SubRip files of growing numbers of cues, each cue two lines. The
 // time must grow in step with the file. Usage: subtitle_cues_bench [CUES...]
-#include "media/SubtitleFileCues.h"
-#include "media/SubtitleText.h"
+#include "media/subtitles/SubtitleFileCues.h"
+#include "media/subtitles/SubtitleText.h"
 
 #include <QElapsedTimer>
 #include <QString>

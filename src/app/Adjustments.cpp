@@ -3,7 +3,7 @@
 #include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 #include <QToolTip>
 

@@ -1,13 +1,13 @@
 // The window's commands, declared once as a table from which the actions, the
 // buttons and the context menu are built.
 
-#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
-#include "app/TwoColumnMenu.h"
+#include "controls/BevelPanel.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "controls/TwoColumnMenu.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>

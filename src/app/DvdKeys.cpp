@@ -2,7 +2,7 @@
 // between its buttons and Enter activates the one highlighted, beside the mouse.
 
 #include "app/Namido1Form.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 #include <QKeyEvent>
 

@@ -2,7 +2,7 @@
 
 // DVD time codes and the whole seconds the window works in.
 
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 namespace namido {
 

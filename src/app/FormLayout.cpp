@@ -2,12 +2,12 @@
 // on a desktop scaled by 2 the control panel keeps its designed size and the
 // video area takes the rest.
 
-#include "app/BevelPanel.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
-#include "app/TimeDisplayLabel.h"
+#include "controls/BevelPanel.h"
+#include "controls/SeekBar.h"
+#include "controls/TimeDisplayLabel.h"
 #include "controls/Tsumami.h"
-#include "media/VideoWindow.h"
+#include "media/output/VideoWindow.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "app/Application.h"
 #include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 #include "platform/MprisService.h"
 #include "unicode/wsFileOp.h"
 

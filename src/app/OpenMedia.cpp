@@ -2,11 +2,10 @@
 // drops, new copies of the program, the priority option and the idle noise.
 
 #include "app/Namido1Form.h"
-#include "app/SeekBar.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/MediaEngine.h"
-#include "media/SubtitleFiles.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 #include "platform/DetachedProcess.h"
 #include "platform/FrameMemory.h"
 #include "platform/PlayableTypes.h"
@@ -37,7 +36,7 @@ constexpr int kIdleTile = 100;
 std::pair<QStringList, QStringList> SplitSubtitleFiles(const QStringList& paths) {
     std::pair<QStringList, QStringList> split;
     for (const QString& path : paths)
-        (media::isSubtitleFile(path) ? split.second : split.first).append(path);
+        (media::MediaEngine::isSubtitleFile(path) ? split.second : split.first).append(path);
     return split;
 }
 
@@ -176,6 +175,7 @@ void TNamido1Form::CloseMedia() {
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
     FDvdSeekPending = false;
+    FSeekToAnnounce = false;
     FilterGraph1->clearGraph();
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);

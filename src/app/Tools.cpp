@@ -1,9 +1,7 @@
 // Snapshots and codec information from the main window.
 
 #include "app/Namido1Form.h"
-#include "media/BackgroundInspection.h"
-#include "media/MediaDetector.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 #include "tools/DSDecUnit.h"
 #include "tools/MediaTypeDescription.h"
 #include "tools/SnapUnit.h"
@@ -60,23 +58,19 @@ void TNamido1Form::CollectCodecInfo() {
     const quint64 inspection = ++FInspection;
     if (!FilterGraph1->isActive() || FCurrentFile.isEmpty())
         return;
-    // A subtitle file shown with the medium is one of its streams to the user.
-    const bool withSubtitleFile = !FilterGraph1->subtitleFile().isEmpty();
     const QPointer<TNamido1Form> form(this);
-    media::inspectStreamsInBackground(
-        FCurrentFile, [form, inspection, withSubtitleFile](QList<media::MediaTypeRecord> streams) {
-            if (!form || form->FInspection != inspection)
-                return;
-            if (withSubtitleFile)
-                streams += media::mediaTypeFromCaps(QStringLiteral("text/x-raw"));
-            QStringList lines;
-            for (const media::MediaTypeRecord& stream : streams)
-                lines.append(MediaTypeDescription(stream));
-            form->FMediaTypeInfo = lines.join(QStringLiteral("\r\n"));
-            // The inspection's threads came from GLib's pools, which start
-            // theirs at the priority of another time: they take it here.
-            form->ApplyPriority();
-        });
+    FilterGraph1->inspectStreams(FCurrentFile,
+                                 [form, inspection](const QList<media::MediaTypeRecord>& streams) {
+                                     if (!form || form->FInspection != inspection)
+                                         return;
+                                     QStringList lines;
+                                     for (const media::MediaTypeRecord& stream : streams)
+                                         lines.append(MediaTypeDescription(stream));
+                                     form->FMediaTypeInfo = lines.join(QStringLiteral("\r\n"));
+                                     // The inspection's threads came from GLib's pools, which start
+                                     // theirs at the priority of another time: they take it here.
+                                     form->ApplyPriority();
+                                 });
 }
 
 } // namespace namido

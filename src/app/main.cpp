@@ -5,7 +5,7 @@
 #include "app/Application.h"
 #include "app/HandOff.h"
 #include "app/Namido1Form.h"
-#include "media/Warmup.h"
+#include "media/engine/MediaEngine.h"
 #include "platform/FrameMemory.h"
 #include "platform/SingleInstance.h"
 #include "unicode/wsFileOp.h"
@@ -35,7 +35,7 @@ int main(int, char** argv) {
     // that will only hand its files to the running one needs none of it (a
     // storm of such copies would each load every plugin for nothing).
     if (!namido::SingleInstance::runningCopyAnswers())
-        namido::media::warmUpPlugins();
+        namido::media::MediaEngine::warmUp();
     RaiseOpenFileLimit();
     // The command line carries file paths only (read by ParamStrW): Qt is given
     // none of it, so that a file named like one of its options ("-reverse",

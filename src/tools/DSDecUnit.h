@@ -3,7 +3,7 @@
 // The codec window: one line per element of the running graph, by name; a
 // double-click opens that element's property page.
 
-#include "media/GraphFilters.h"
+#include "media/engine/GraphFilters.h"
 
 #include <QDialog>
 #include <QList>

@@ -6,7 +6,7 @@
 // live element at once. Properties it only takes before it starts are shown
 // as text. A value the element refuses changes nothing, silently.
 
-#include "media/GraphFilters.h"
+#include "media/engine/GraphFilters.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // shows it: "Video:YV12: YV12 720X480, 12 bits", "Audio:PCM:PCM, 44100 Hz,
 // 16 Bits, 2 Ch". A pure function of the record; it never fails.
 
-#include "media/MediaTypeRecord.h"
+#include "media/inspection/MediaTypeRecord.h"
 
 #include <QString>
 

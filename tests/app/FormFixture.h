@@ -6,7 +6,7 @@
 #include "FormTestAccess.h"
 
 #include "fixtures.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 #include "unicode/wsFileOp.h"
 
 #include <QFile>

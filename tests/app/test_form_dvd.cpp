@@ -4,11 +4,11 @@
 
 #include "FormFixture.h"
 
-#include "app/SeekBar.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <QAction>
 #include <QDir>

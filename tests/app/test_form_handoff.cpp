@@ -5,7 +5,7 @@
 
 #include "app/HandOff.h"
 #include "fixtures.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 #include "platform/SingleInstance.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"

@@ -4,11 +4,11 @@
 
 #include "FormTestAccess.h"
 
-#include "app/BevelPanel.h"
-#include "app/SeekBar.h"
-#include "app/TwoColumnMenu.h"
+#include "controls/BevelPanel.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
-#include "media/VideoWindow.h"
+#include "controls/TwoColumnMenu.h"
+#include "media/output/VideoWindow.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>

@@ -3,12 +3,12 @@
 
 #include "FormFixture.h"
 
-#include "app/BevelPanel.h"
-#include "app/SeekBar.h"
+#include "controls/BevelPanel.h"
+#include "controls/SeekBar.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 
 #include "colours.h"
 #include "fixtures.h"
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 #include "small_disk.h"
 #include "tools/BmpFile.h"
 #include "tools/SnapUnit.h"

@@ -5,7 +5,7 @@
 #include "FormFixture.h"
 
 #include "fixtures.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 
 #include "FuzzInput.h"
 
-#include "media/SsaEventBound.h"
-#include "media/SsaGlyphBound.h"
-#include "media/SsaOverrideTags.h"
+#include "media/subtitles/SsaEventBound.h"
+#include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SsaOverrideTags.h"
 
 #include <QByteArrayView>
 

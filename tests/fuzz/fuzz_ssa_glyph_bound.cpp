@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 #include "SsaBoundChecks.h"
 
-#include "media/SsaGlyphBound.h"
+#include "media/subtitles/SsaGlyphBound.h"
 
 using namespace namido;
 

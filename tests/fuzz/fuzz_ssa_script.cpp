@@ -7,9 +7,9 @@
 #include "FuzzInput.h"
 #include "SsaBoundChecks.h"
 
-#include "media/SsaGlyphBound.h"
-#include "media/SsaScript.h"
-#include "media/SubtitleTimes.h"
+#include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SsaScript.h"
+#include "media/subtitles/SubtitleTimes.h"
 
 using namespace namido;
 

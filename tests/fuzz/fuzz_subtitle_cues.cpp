@@ -6,9 +6,9 @@
 
 #include "FuzzInput.h"
 
-#include "media/SubtitleFormats.h"
-#include "media/SubtitleMarkup.h"
-#include "media/SubtitleTimes.h"
+#include "media/subtitles/SubtitleFormats.h"
+#include "media/subtitles/SubtitleMarkup.h"
+#include "media/subtitles/SubtitleTimes.h"
 
 #include <vector>
 

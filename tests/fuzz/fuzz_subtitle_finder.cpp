@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "media/SubtitleFiles.h"
+#include "media/subtitles/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 
 #include "FuzzInput.h"
 
-#include "media/SubtitleText.h"
+#include "media/subtitles/SubtitleText.h"
 
 using namespace namido;
 

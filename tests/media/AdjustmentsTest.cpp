@@ -1,7 +1,7 @@
 // The maps from the engine's stored values onto GStreamer's, and the wording
 // of failures, as tables.
-#include "media/Adjustments.h"
-#include "media/EngineErrors.h"
+#include "media/pipeline/Adjustments.h"
+#include "media/engine/EngineErrors.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>

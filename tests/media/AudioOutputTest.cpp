@@ -4,8 +4,8 @@
 #include "EngineWaits.h"
 #include "fixtures.h"
 
-#include "media/AudioOutput.h"
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
+#include "media/pipeline/AudioOutput.h"
 
 #include <QDir>
 #include <QElapsedTimer>

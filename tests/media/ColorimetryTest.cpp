@@ -1,7 +1,7 @@
 // The colour standard declared in front of the scaler: what GStreamer assumes
 // for the decoded picture, written out so that the small picture the scaler
 // makes is read under the same standard.
-#include "media/Colorimetry.h"
+#include "media/pipeline/Colorimetry.h"
 
 #include <gst/video/video.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "EngineWaits.h"
 #include "fixtures.h"
 
-#include "media/OpticalDrives.h"
+#include "media/dvd/OpticalDrives.h"
 #include "unicode/NativePaths.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // the program starts, each render leaves the graph in that folder.
 #include "fixtures.h"
 
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "EngineWaits.h"
 #include "colours.h"
 #include "fixtures.h"
-#include "media/VideoWindow.h"
+#include "media/output/VideoWindow.h"
 
 #include <QElapsedTimer>
 #include <QImage>

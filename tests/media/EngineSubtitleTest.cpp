@@ -6,8 +6,8 @@
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
 #include "fixtures.h"
-#include "media/SubtitleFiles.h"
-#include "media/VideoWindow.h"
+#include "media/output/VideoWindow.h"
+#include "media/subtitles/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 

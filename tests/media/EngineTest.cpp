@@ -3,7 +3,7 @@
 #include "EngineWaits.h"
 #include "fixtures.h"
 
-#include "media/Adjustments.h"
+#include "media/pipeline/Adjustments.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

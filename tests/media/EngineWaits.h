@@ -3,7 +3,7 @@
 // Waiting for the engine's events in tests: every step waits for the event it
 // expects within a generous bound, so a slow machine is never a failure.
 
-#include "media/MediaEngine.h"
+#include "media/engine/MediaEngine.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "EngineWaits.h"
 #include "FailingDecoder.h"
 #include "fixtures.h"
-#include "media/VideoWindow.h"
+#include "media/output/VideoWindow.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,7 @@
 // container's order, from caps turned into media-type records.
 #include "fixtures.h"
 
-#include "media/MediaDetector.h"
+#include "media/inspection/MediaDetector.h"
 #include "tools/MediaTypeDescription.h"
 #include "unicode/NativePaths.h"
 

@@ -2,7 +2,7 @@
 // scales, however a script reaches them, are scaled down to twice the
 // script's height before the renderer sees them; everything else passes
 // unchanged.
-#include "media/SsaGlyphBound.h"
+#include "media/subtitles/SsaGlyphBound.h"
 
 #include <gtest/gtest.h>
 

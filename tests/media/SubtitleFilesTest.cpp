@@ -1,10 +1,10 @@
 // Which subtitle file belongs to a medium, what encoding its text is in, how
 // an SSA/ASS script is cut into the events the renderer takes, and the timed
 // cues a file's bytes give.
-#include "media/SubtitleFiles.h"
-#include "media/SubtitleFileCues.h"
-#include "media/SubtitleFileSource.h"
-#include "media/SubtitleText.h"
+#include "media/subtitles/SubtitleFiles.h"
+#include "media/subtitles/SubtitleFileCues.h"
+#include "media/subtitles/SubtitleFileSource.h"
+#include "media/subtitles/SubtitleText.h"
 
 #include <QDir>
 #include <QFile>

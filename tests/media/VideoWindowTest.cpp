@@ -1,5 +1,5 @@
 // The video area as a view: letter-box geometry, the idle picture, black bars.
-#include "media/VideoWindow.h"
+#include "media/output/VideoWindow.h"
 
 #include <QCoreApplication>
 #include <QImage>

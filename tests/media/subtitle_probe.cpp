@@ -12,8 +12,8 @@
 //
 // A process of its own for each medium, so that its peak memory is that of
 // the one medium. Usage: subtitle_probe MEDIUM [WIDTHxHEIGHT]
-#include "media/MediaEngine.h"
-#include "media/VideoWindow.h"
+#include "media/engine/MediaEngine.h"
+#include "media/output/VideoWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

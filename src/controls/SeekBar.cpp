@@ -1,0 +1,171 @@
+#include "controls/SeekBar.h"
+
+#include "controls/SeekBarAccessible.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
+
+#include <utility>
+
+namespace namido {
+namespace {
+
+bool IsSeekKey(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setRange(0, 0);
+    setEnabled(false);
+    setTickPosition(QSlider::NoTicks);
+    setFocusPolicy(Qt::StrongFocus);
+    timer_.setInterval(TimerInterval);
+    connect(&timer_, &QTimer::timeout, this, &SeekBar::timerTick);
+    keyPause_.setSingleShot(true);
+    keyPause_.setInterval(KeyPauseInterval);
+    connect(&keyPause_, &QTimer::timeout, this, &SeekBar::seekKeyboardMove);
+}
+
+void SeekBar::setSource(Source source) {
+    source_ = std::move(source);
+}
+
+void SeekBar::startTimer() {
+    if (isEnabled())
+        timer_.start();
+}
+
+void SeekBar::stopTimer() {
+    timer_.stop();
+}
+
+qint64 SeekBar::SeekTarget(qint64 stopPosition, int position, int maximum) {
+    return maximum > 0 ? stopPosition * position / maximum : 0;
+}
+
+void SeekBar::timerTick() {
+    qint64 durationMs = 0;
+    qint64 currentMs = 0;
+    if (leftButtonHeld_ || keyboardMovePending_ || !source_.readTimes ||
+        !source_.readTimes(durationMs, currentMs))
+        return;
+    followPosition(int(durationMs / TimerInterval), int(currentMs / TimerInterval));
+    emit OnTimer(currentMs, durationMs);
+}
+
+void SeekBar::followPosition(int maximum, int position) {
+    const QuietValueChanges quiet(this);
+    // The maximum first, so that the position is not clipped by the last one.
+    setRange(0, maximum);
+    setValue(position);
+}
+
+void SeekBar::seekToPosition(int position) {
+    if (!isEnabled())
+        return;
+    setValue(position);
+    seekToThumb();
+}
+
+double SeekBar::secondsAt(int position) const {
+    const double step = source_.secondsPerStep ? source_.secondsPerStep() : TimerInterval / 1000.0;
+    return position * step;
+}
+
+void SeekBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QSlider::mousePressEvent(event);
+        return;
+    }
+    leftButtonHeld_ = true;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    if (!handle.contains(event->position().toPoint())) {
+        // A click on the groove puts the thumb there; the seek follows on release.
+        const QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int x = int(event->position().x()) - groove.x() - handle.width() / 2;
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x,
+                                                 groove.width() - handle.width()));
+    }
+    QSlider::mousePressEvent(event);
+}
+
+void SeekBar::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !leftButtonHeld_)
+        return;
+    leftButtonHeld_ = false;
+    seekToThumb();
+}
+
+void SeekBar::seekToThumb() {
+    if (source_.stopPosition && source_.seekTo)
+        source_.seekTo(SeekTarget(source_.stopPosition(), value(), maximum()));
+    emit OnSetPos();
+}
+
+void SeekBar::keyPressEvent(QKeyEvent* event) {
+    QSlider::keyPressEvent(event);
+    if (!IsSeekKey(event->key()) || !event->isAccepted())
+        return;
+    keyboardMovePending_ = true;
+    keyPause_.start(); // again at every repeat
+}
+
+void SeekBar::keyReleaseEvent(QKeyEvent* event) {
+    QSlider::keyReleaseEvent(event);
+    if (IsSeekKey(event->key()) && !event->isAutoRepeat())
+        seekKeyboardMove();
+}
+
+void SeekBar::seekKeyboardMove() {
+    keyPause_.stop();
+    if (!std::exchange(keyboardMovePending_, false))
+        return;
+    seekToThumb();
+}
+
+// Disabled (the medium closed), the bar forgets a move not yet sought.
+void SeekBar::changeEvent(QEvent* event) {
+    QSlider::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        keyPause_.stop();
+        keyboardMovePending_ = false;
+    }
+}
+
+// The platform's focus frame, shown once the keyboard has moved the focus
+// (the style itself decides, from the window's state).
+void SeekBar::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.backgroundColor = palette().color(QPalette::Window);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+}
+
+} // namespace namido

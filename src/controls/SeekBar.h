@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QSlider>
+#include <QTimer>
+
+#include <functional>
+
+namespace namido {
+
+// The seek bar. It knows nothing of the engine: the owner tells it how to read
+// the times and how to seek. While its timer runs it follows the position in
+// steps of TimerInterval milliseconds; the user's choice is sought only when
+// the left button is released on it.
+//
+// With the keyboard focus, the arrows, Page Up, Page Down, Home and End move
+// the thumb as on any slider, and the place it shows is sought as at a
+// release of the button: when the key is released, or once a held key's
+// auto-repeat has paused for KeyPauseInterval, so that a held key does not
+// send the engine a seek at every repeat. Until then the timer leaves the
+// thumb where the keys put it.
+class SeekBar : public QSlider {
+    Q_OBJECT
+public:
+    struct Source {
+        // Duration and current position in milliseconds; false when unavailable.
+        std::function<bool(qint64& durationMs, qint64& currentMs)> readTimes;
+        std::function<qint64()> stopPosition; // 100-ns units
+        std::function<void(qint64)> seekTo;   // absolute, 100-ns units
+        // The seconds one step of the bar stands for: a file's bar moves in
+        // steps of TimerInterval, a DVD title's in seconds. TimerInterval
+        // when unset.
+        std::function<double()> secondsPerStep;
+    };
+
+    static constexpr int TimerInterval = 500;
+    static constexpr int KeyPauseInterval = 300;
+
+    explicit SeekBar(QWidget* parent = nullptr);
+    void setSource(Source source);
+
+    // The timer runs from a play request made while the bar is enabled until
+    // the next pause or stop request.
+    void startTimer();
+    void stopTimer();
+    bool timerRunning() const { return timer_.isActive(); }
+
+    // Puts the thumb where the medium plays, as the timer does. Screen readers
+    // are not told: they hear the bar when the user moves it or a seek lands,
+    // not at every refresh while a medium plays.
+    void followPosition(int maximum, int position);
+    // Moves the thumb and seeks there, as a key does when it is let go.
+    void seekToPosition(int position);
+    // The time a place on the bar stands for.
+    double secondsAt(int position) const;
+
+    // The seek target of a release: stop position × position div maximum.
+    static qint64 SeekTarget(qint64 stopPosition, int position, int maximum);
+
+signals:
+    void OnTimer(qint64 currentMs, qint64 durationMs);
+    void OnSetPos();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void timerTick();
+    // Seeks to the place the thumb shows, then raises OnSetPos.
+    void seekToThumb();
+    void seekKeyboardMove();
+
+    QTimer timer_;
+    QTimer keyPause_; // a held key's repeats have paused
+    Source source_;
+    bool leftButtonHeld_ = false;
+    bool keyboardMovePending_ = false; // the keys moved the thumb; no seek yet
+};
+
+} // namespace namido

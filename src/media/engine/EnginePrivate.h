@@ -1,0 +1,224 @@
+#pragma once
+
+// The engine's inner state. Everything here is touched on the UI thread only;
+// streaming threads reach it through UiBridge::post.
+
+#include "media/dvd/DvdSource.h"
+#include "media/dvd/OpticalDrives.h"
+#include "media/engine/GraphFilters.h"
+#include "media/engine/MediaEngine.h"
+#include "media/gst/Elements.h"
+#include "media/gst/UiBridge.h"
+#include "media/output/VideoWindow.h"
+#include "media/pipeline/Adjustments.h"
+#include "media/pipeline/GraphBuilder.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace namido::media {
+
+// A caller waiting for the pipeline: a render waiting for the preroll (with a
+// nested event loop), or a refused state change collecting its error message.
+struct Waiter {
+    QEventLoop* loop = nullptr;
+    bool prerolled = false;
+    bool interrupted = false;   // the graph was emptied or released meanwhile
+    bool retrySoftware = false; // a hardware decoder failed: preroll again without it
+    std::optional<EngineError> error;
+    void finish() {
+        if (loop)
+            loop->quit();
+    }
+};
+
+// The URI of a local file; empty when it has none.
+QByteArray fileUri(const QString& path);
+
+// The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
+void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
+
+// Writes the graph as it stands to a Graphviz file, when GStreamer's
+// GST_DEBUG_DUMP_DOT_DIR names a folder for it (GStreamer reads it at start).
+void dumpGraph(GstElement* pipeline, const char* occasion);
+
+// Chooses the subtitle stream playbin shows as its text streams come
+// (EngineSubtitles.cpp).
+void watchSubtitleStreams(GstElement* playbin);
+
+// The tags of every stream playbin selected, merged with those already posted.
+TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+
+struct ColorValues {
+    int brightness = kBrightness.neutral;
+    int contrast = kContrast.neutral;
+    int hue = kHue.neutral;
+    int saturation = kSaturation.neutral;
+};
+
+struct MediaEngine::Private {
+    explicit Private(MediaEngine* engine);
+
+    MediaEngine* const q;
+    QPointer<VideoWindow> window;
+    GraphMode mode = GraphMode::Normal;
+
+    // The graph, present exactly while the engine is active.
+    Graph graph;
+    std::unique_ptr<UiBridge> bridge;
+
+    // The rendered file; all reset by emptyGraph().
+    bool rendered = false;
+    bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
+    bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
+    std::optional<qint64> stopPosition;
+    double segmentRate = 1.0; // the rate the pipeline plays at now
+    // Where the flushing seek on its way goes, until the pipeline has settled.
+    std::optional<qint64> seekTarget;
+    // The last position the pipeline gave: a query fails while a seek flushes.
+    std::optional<qint64> lastPosition;
+    TagListPtr tags;
+    QSize videoSize;
+    QString renderedPath;                   // the file rendered, as given
+    QString subtitlePath;                   // the subtitle file shown with it, if any
+    QByteArray subtitleUri;                 // playbin's URI for it
+    std::optional<EngineError> caughtError; // dropped inside the graph during a render
+    bool playbackFailed = false;            // a failure while playing was reported
+    bool softwareDecoders = false; // a hardware decoder failed on this medium (EngineFallback.cpp)
+
+    // A file prerolled before activation (EnginePrepare.cpp): its graph waits
+    // here until setActive(true) takes it; from then on `early` names its
+    // URI until renderFile of that file takes the preroll (or anything
+    // empties the graph). Its messages and its video size are kept back, in
+    // order, until then.
+    struct EarlyGraph {
+        Graph graph;
+        std::unique_ptr<UiBridge> bridge;
+    };
+    std::optional<EarlyGraph> earlyGraph;
+    QByteArray early;
+    bool collecting = false;
+    std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
+    std::optional<QSize> collectedVideoSize;
+    Waiter* waiter = nullptr;
+
+    // Values kept across graphs.
+    double rate = 1.0;
+    int volume = kMaxVolume;
+    ColorValues color;
+
+    // DVD mode: what the navigator reported last, polled by dvdClock; the
+    // speed last asked for, and whether the pipeline is still to be found
+    // playing at it; the disc monitor of the drive played (none for a folder
+    // or an image).
+    struct DvdPlace {
+        unsigned title = 0;
+        unsigned chapter = 0;
+    };
+    DvdPlace dvdPlace;
+    double dvdSpeed = 1.0;
+    bool dvdSpeedToCheck = false;
+    QTimer dvdClock;
+    std::unique_ptr<DiscMonitor> discMonitor;
+
+    // Re-prerolls a paused picture after a change that only new frames show
+    // (the area's size, the colour balance).
+    QTimer frameRefresh;
+    QTimer caughtErrorGrace;
+    QTimer rateChange; // while running, further rate changes wait for it
+
+    GstElement* playbin() const { return graph.playbin.get(); }
+    bool isActive() const { return graph.playbin != nullptr; }
+
+    void createGraph(bool withFrameGrabber);
+    // Subtitles (EngineSubtitles.cpp): the subtitle file for a render (the
+    // given one, else the one beside the medium), and whether an error comes
+    // from it.
+    QString subtitleFor(const QString& mediaPath, const QString& given) const;
+    void useSubtitleFile(const QString& mediaPath, const QString& given);
+    bool comesFromSubtitleFile(GstMessage* message) const;
+    // Bus messages and notices of the graph, or kept back while collecting.
+    void route(GstMessage* message, bool caughtOnly);
+    // Delivers what was kept back, in order, to the waiting render.
+    void replayCollected();
+    void forgetEarlyPreroll();
+    void discardEarlyGraph();
+    bool takeEarlyPreroll(const QByteArray& uri);
+    // Sets the URI and waits for the preroll; throws EngineError.
+    void render(const char* uri);
+    // Waits for the preroll of the URI set; throws EngineError.
+    void awaitRender();
+    // Sets the pipeline to PAUSED and waits for the preroll or a failure;
+    // false when the wait timed out.
+    bool waitForPreroll(Waiter& waiter);
+    void throwRenderFailure(const Waiter& waiter, bool timedOut);
+    void releaseGraph();
+    void emptyGraph();
+    // After emptyGraph, before the graph takes the next medium: one that holds
+    // a stale stream (holdsStaleStreams) is replaced by a fresh one, built as
+    // it was.
+    void renewStaleGraph();
+    // Drops the graph, down in NULL: no streaming thread is left.
+    void dropGraph();
+    void interruptWaiter();
+
+    // Hardware decoding with a fallback (EngineFallback.cpp): a hardware
+    // decoder's error opens the medium again, once, with software decoders,
+    // where it stood; true when the error was taken that way.
+    bool fallBackToSoftware(GstMessage* error);
+    void restartWithSoftwareDecoders();
+    void reopenWithSoftwareDecoders();
+    void forgetSoftwareDecoders();
+
+    // Bus messages, on the UI thread.
+    void onMessage(GstMessage* message);
+    void onError(GstMessage* message);
+    void onCaughtError(GstMessage* message);
+    void onCaughtErrorGraceOver();
+    void onAsyncDone();
+    void onTags(GstMessage* message);
+    void setVideoSize(const QSize& size);
+
+    // State changes; a refusal throws EngineError with the element's message.
+    void changeState(GstState state);
+    GstState targetState() const;
+    void completePauseLater();
+
+    // DVD navigator.
+    bool dvdRendered() const { return rendered && mode == GraphMode::Dvd; }
+    std::optional<gint64> dvdQuery(DvdFormat format, bool duration) const;
+    unsigned dvdTitleNow() const; // 0 in a menu or when unknown
+    bool dvdInTitle() const { return dvdRendered() && dvdTitleNow() > 0; }
+    bool dvdSettled() const;
+    bool dvdSeek(double rate, DvdFormat format, gint64 position,
+                 GstSeekFlags flags = GST_SEEK_FLAG_FLUSH);
+    void stepChapter(int step);
+    void sendNavigation(GstStructure* event);
+    void applyDvdSpeed();
+    void pollDvd();
+    void onDvdError(GstMessage* message);
+    void prepareDvdSource();
+    void watchDrive(const QString& drive);
+
+    qint64 estimatedDuration() const;
+    std::optional<qint64> queryPosition();
+    // Where the picture stands or is about to: the target of a seek on its
+    // way, else the pipeline's position, else the last one it gave.
+    std::optional<qint64> knownPosition();
+    bool seek(double rate, qint64 position, std::optional<qint64> stop);
+    void applyRate();
+    void applyVolume();
+    void applyColor();
+    // Refuses a value outside its range (std::out_of_range).
+    void setColor(int ColorValues::*field, int value, const ColorRange& range, const char* what);
+    void scheduleFrameRefresh();
+    void refreshFrame();
+};
+
+} // namespace namido::media

@@ -1,0 +1,226 @@
+// State, run, pause, stop, positions and rate.
+#include "media/engine/EngineErrors.h"
+#include "media/engine/EnginePrivate.h"
+
+namespace namido::media {
+
+namespace {
+
+constexpr qint64 kNanosecondsPerUnit = 100;
+constexpr double kUnitsPerSecond = 1e7;
+
+} // namespace
+
+// The state last asked for: a flushing seek or a pause on the way is not a
+// change of the state the caller set.
+GstState MediaEngine::Private::targetState() const {
+    GST_OBJECT_LOCK(playbin());
+    const GstState target = GST_STATE_TARGET(playbin());
+    GST_OBJECT_UNLOCK(playbin());
+    return target;
+}
+
+GraphState MediaEngine::state() const {
+    if (!d->isActive())
+        return GraphState::Uninitialised;
+    switch (d->targetState()) {
+    case GST_STATE_PLAYING:
+        return GraphState::Playing;
+    case GST_STATE_PAUSED:
+        return d->stopped ? GraphState::Stopped : GraphState::Paused;
+    default:
+        return GraphState::Stopped;
+    }
+}
+
+// A refused change throws the message the refusing element posted; the bus
+// call carrying it is already queued when set_state returns.
+void MediaEngine::Private::changeState(GstState state) {
+    if (gst_element_set_state(playbin(), state) != GST_STATE_CHANGE_FAILURE)
+        return;
+    Waiter collect;
+    waiter = &collect;
+    bridge->deliverQueued();
+    if (waiter == &collect)
+        waiter = nullptr;
+    if (collect.error)
+        throw *collect.error;
+    throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE,
+                        errorCode(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE));
+}
+
+void MediaEngine::run() {
+    if (!d->isActive())
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
+    d->pauseRequested = false;
+    d->frameRefresh.stop();
+    d->changeState(GST_STATE_PLAYING);
+    d->stopped = false;
+}
+
+void MediaEngine::pause() {
+    if (!d->isActive())
+        throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
+    const GstStateChangeReturn ret = gst_element_set_state(d->playbin(), GST_STATE_PAUSED);
+    if (ret == GST_STATE_CHANGE_FAILURE)
+        d->changeState(GST_STATE_PAUSED); // collects and throws the error
+    d->stopped = false;
+    d->pauseRequested = true;
+    if (ret != GST_STATE_CHANGE_ASYNC)
+        d->completePauseLater();
+}
+
+// The pause completed at once (nothing to preroll, or at the end of the
+// stream): reported from the event loop like every other completion.
+void MediaEngine::Private::completePauseLater() {
+    bridge->post([this] {
+        if (pauseRequested && targetState() == GST_STATE_PAUSED) {
+            pauseRequested = false;
+            emit q->graphPaused();
+        }
+    });
+}
+
+void MediaEngine::stop() {
+    if (!d->isActive())
+        return; // nothing to stop
+    d->pauseRequested = false;
+    if (!d->rendered) {
+        d->changeState(GST_STATE_NULL);
+        return;
+    }
+    // Stopped keeps the graph prerolled, so that the duration and the position
+    // stay readable and the picture stays, as the caller expects of a stop.
+    d->changeState(GST_STATE_PAUSED);
+    d->stopped = true;
+}
+
+qint64 MediaEngine::duration() const {
+    gint64 ns = 0;
+    if (!d->rendered)
+        return 0;
+    if (!gst_element_query_duration(d->playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
+        return d->estimatedDuration();
+    return ns / kNanosecondsPerUnit;
+}
+
+// A stream without an index or header (an MP3 without a VBR header) has no
+// duration until its parser has seen enough of it; until then the size and the
+// bit rate give it (the average so far, else the nominal one).
+qint64 MediaEngine::Private::estimatedDuration() const {
+    gint64 bytes = 0;
+    guint bitrate = 0;
+    const TagListPtr all = streamTags(playbin(), tags.get());
+    if (!gst_tag_list_get_uint(all.get(), GST_TAG_BITRATE, &bitrate))
+        gst_tag_list_get_uint(all.get(), GST_TAG_NOMINAL_BITRATE, &bitrate);
+    if (bitrate == 0 || !gst_element_query_duration(playbin(), GST_FORMAT_BYTES, &bytes) ||
+        bytes <= 0)
+        return 0;
+    return static_cast<qint64>(bytes * 8.0 / bitrate * kUnitsPerSecond);
+}
+
+std::optional<qint64> MediaEngine::Private::queryPosition() {
+    gint64 ns = 0;
+    if (!rendered || !gst_element_query_position(playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
+        return std::nullopt;
+    lastPosition = ns / kNanosecondsPerUnit;
+    return lastPosition;
+}
+
+std::optional<qint64> MediaEngine::Private::knownPosition() {
+    if (seekTarget)
+        return seekTarget;
+    if (const std::optional<qint64> now = queryPosition())
+        return now;
+    return lastPosition;
+}
+
+qint64 MediaEngine::currentPosition() const {
+    return d->queryPosition().value_or(0);
+}
+
+qint64 MediaEngine::stopPosition() const {
+    return d->stopPosition ? *d->stopPosition : duration();
+}
+
+// In DVD mode the navigator's own commands move the position; the requests
+// made of any medium (a rewind, a rate, a repaint) would seek in a still menu.
+bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<qint64> stop) {
+    if (!rendered || mode == GraphMode::Dvd)
+        return false;
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const double playable = playableRate(seekRate);
+    if (!gst_element_seek(playbin(), playable, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                          std::max<qint64>(position, 0) * kNanosecondsPerUnit,
+                          stop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                          stop ? *stop * kNanosecondsPerUnit : GST_CLOCK_TIME_NONE))
+        return false;
+    segmentRate = playable;
+    seekTarget = std::max<qint64>(position, 0);
+    return true;
+}
+
+void MediaEngine::setPositions(qint64 current, std::optional<qint64> stop) {
+    if (d->seek(d->rate, current, stop) && stop)
+        d->stopPosition = *stop;
+}
+
+double MediaEngine::rate() const {
+    return d->rate;
+}
+
+// Asked of the video output, not remembered: a DVD's navigator starts a new
+// segment at each title and may do so at a chapter. (The audio output's
+// segment always has rate 1: scaletempo stretches the sound itself.)
+double MediaEngine::playbackRate() const {
+    if (!d->rendered)
+        return 1.0;
+    GstElement* sink = nullptr;
+    g_object_get(d->playbin(), "video-sink", &sink, nullptr);
+    const ElementPtr videoSink(sink);
+    GstQuery* query = gst_query_new_segment(GST_FORMAT_TIME);
+    double rate = d->segmentRate;
+    if (videoSink && gst_element_query(videoSink.get(), query))
+        gst_query_parse_segment(query, &rate, nullptr, nullptr, nullptr);
+    gst_query_unref(query);
+    return rate;
+}
+
+// A knob sets the rate on every mouse move, and each new rate is a flushing
+// seek: the first change is applied at once, those following it within a
+// short interval together once the interval is over.
+void MediaEngine::setRate(double rate) {
+    d->rate = rate;
+    if (d->rateChange.isActive())
+        return;
+    d->applyRate();
+    d->rateChange.start();
+}
+
+// The rate is a property of the segment: a seek from where the picture
+// stands, which a rate change never moves. While nothing tells where that is,
+// the change waits for the next interval. A DVD's rate is the navigator's.
+void MediaEngine::Private::applyRate() {
+    if (!rendered || mode == GraphMode::Dvd || playableRate(rate) == segmentRate)
+        return;
+    if (const std::optional<qint64> from = knownPosition())
+        seek(rate, *from, std::nullopt);
+    else
+        rateChange.start();
+}
+
+void MediaEngine::Private::scheduleFrameRefresh() {
+    if (rendered && targetState() != GST_STATE_PLAYING)
+        frameRefresh.start();
+}
+
+// Shows the paused picture again through the whole video path: a flushing seek
+// to where it stands prerolls the same frame anew.
+void MediaEngine::Private::refreshFrame() {
+    if (!rendered || targetState() == GST_STATE_PLAYING)
+        return;
+    if (const std::optional<qint64> at = knownPosition())
+        seek(rate, *at, std::nullopt);
+}
+
+} // namespace namido::media

@@ -1,0 +1,243 @@
+#pragma once
+
+// The media engine: one GStreamer pipeline at a time, driven by the main window
+// through the operations below. It knows nothing of the window: it reports
+// through Qt signals, always emitted on the UI thread (bus messages are handled
+// there; no streaming thread ever touches a QObject of the program).
+
+#include "media/engine/GraphFilters.h"
+#include "media/inspection/MediaTypeRecord.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace namido::media {
+
+class VideoWindow;
+
+enum class GraphMode { Normal, Dvd };
+enum class GraphState { Uninitialised, Stopped, Paused, Playing };
+
+// A refused render, run, pause or stop. what() is GStreamer's own text followed
+// by " ($%X)." with a stable code per kind of failure (see README).
+class EngineError : public std::runtime_error {
+public:
+    EngineError(const QString& text, quint32 code);
+    quint32 code() const { return code_; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    quint32 code_;
+};
+
+// The descriptive tags of the open medium; a tag the medium does not carry is empty.
+struct ContentInfo {
+    std::optional<QString> author;
+    std::optional<QString> title;
+    std::optional<QString> copyright;
+    std::optional<QString> description;
+};
+
+// A DVD time code: plain counts, not BCD.
+struct DvdTimecode {
+    quint8 hours = 0;
+    quint8 minutes = 0;
+    quint8 seconds = 0;
+    quint8 frames = 0;
+};
+
+// A key on a DVD menu: move to the button in a direction, or activate the
+// button highlighted.
+enum class DvdMenuCommand { Left, Right, Up, Down, Activate };
+
+// Positions and durations are in 100-ns units, as GStreamer's nanoseconds / 100.
+class MediaEngine : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaEngine(QObject* parent = nullptr);
+    ~MediaEngine() override;
+
+    // Starts, once per process, loading GStreamer and the plugins every graph
+    // uses in a thread of their own, so that the first render finds them
+    // ready; the first engine waits for it if it is still running.
+    static void warmUp();
+    // A file whose extension is one of a subtitle file's (.srt, .ass, .ssa,
+    // .vtt, .smi, .sub), in any case.
+    static bool isSubtitleFile(const QString& path);
+
+    // Where the pictures go; without a window video goes to a clocked fake sink.
+    void setVideoWindow(VideoWindow* window);
+
+    bool isActive() const;
+    // Activating creates an empty graph and emits activated(); deactivating
+    // releases everything.
+    void setActive(bool active);
+    GraphMode mode() const;
+    void setMode(GraphMode mode); // only while inactive
+    // Stops and empties the graph; the engine stays active.
+    void clearGraph();
+
+    // Builds the graph for a file and waits until it has prerolled (paused, first
+    // frame shown). Repaints go on meanwhile (no user input is taken); a file that
+    // cannot preroll within a bounded time fails like any other. Afterwards the
+    // stored volume and rate and the colour values are applied to it.
+    // Subtitles are shown without being asked for: a subtitle file (the one
+    // given, else the one beside the medium, see SubtitleFiles.h) before the
+    // file's own subtitle streams, of which the one the container marks as
+    // default, else the first. A subtitle file that cannot be read is ignored.
+    void renderFile(const QString& path, const QString& subtitleFile = QString());
+    // The subtitle file shown with the rendered file; empty when none.
+    QString subtitleFile() const;
+    // Shows a subtitle file with the rendered file from now on: the file is
+    // rendered again with it and goes on from where it stood, in the state it
+    // was in. Does nothing without a rendered file and in DVD mode; a failure
+    // throws EngineError as renderFile does.
+    void loadSubtitleFile(const QString& path);
+
+    // Starts the preroll of a file while the engine is still inactive (the
+    // program's window is being made meanwhile), in a graph with or without
+    // the frame grabber. Nothing is reported until the engine is activated
+    // and renderFile is asked for the same file (with the same grabber
+    // setting): that render then waits for this preroll instead of starting
+    // one, and behaves as any render. Any other request discards it.
+    void prepareFile(const QString& path, bool withFrameGrabber);
+
+    // DVD mode (set before activating): builds the graph for a DVD volume and
+    // waits for its preroll like renderFile. The path is a VIDEO_TS.IFO file,
+    // the VIDEO_TS folder, the folder holding it or a disc image; an empty path
+    // plays the disc in the default drive (defaultDvdDevice()). Names with
+    // blanks, Japanese letters or bytes outside UTF-8 open alike. Any failure
+    // (no disc, not a DVD, an unreadable volume) throws EngineError.
+    void renderDvd(const QString& path);
+
+    GraphState state() const;
+    void run();
+    void pause();
+    void stop();
+
+    qint64 duration() const;        // 0 when not available
+    qint64 currentPosition() const; // 0 when not available
+    qint64 stopPosition() const;    // the duration unless a stop was set
+    // Absolute positions; a stop of nullopt keeps the stop position. Failures
+    // are ignored. Seeks are accurate to the frame shown afterwards.
+    void setPositions(qint64 current, std::optional<qint64> stop);
+
+    double rate() const; // the last value written
+    // The rate the pipeline plays at now (its segment's); 1.0 without a medium.
+    double playbackRate() const;
+    void setRate(double rate);
+    int volume() const; // linear 0..10000, the last value written
+    void setVolume(int volume);
+
+    // Colour control: brightness 0..10000 (750), contrast 0..20000 (10000),
+    // hue -180..180 (0), saturation 0..20000 (10000). A value outside its range
+    // is refused (std::out_of_range). Kept while no graph is active, applied
+    // while one is.
+    int brightness() const;
+    int contrast() const;
+    int hue() const;
+    int saturation() const;
+    void setBrightness(int value);
+    void setContrast(int value);
+    void setHue(int value);
+    void setSaturation(int value);
+    void restoreColorDefaults();
+
+    // The frame grabber of snap mode. Attached, it sits in the video path and
+    // keeps the newest frame at the video's own size. Attaching or detaching
+    // rebuilds the (empty) graph, so it is done before a render; it is refused
+    // while inactive and in DVD mode, and ends with the graph (deactivation).
+    bool isFrameGrabberAttached() const;
+    void setFrameGrabberAttached(bool attached);
+    // A copy of the frame on screen, at its native size (opaque 32-bit RGB);
+    // nullopt without a grabber, before the first frame or without video.
+    std::optional<QImage> currentFrame() const;
+
+    // --- The DVD navigator ---------------------------------------------------
+    // Reachable while the engine is active in DVD mode with a volume rendered.
+    // Every command returns at once; one the navigator cannot take now is
+    // ignored. While a still menu shows (title 0) nothing but the menu commands
+    // and the pointer reaches it: a seek there would wedge the pipeline.
+    bool dvdAvailable() const;
+    void dvdShowRootMenu();
+    void dvdNextChapter();
+    void dvdPreviousChapter();
+    void dvdPause();
+    // Jumps to a time of the current title and plays on at normal speed.
+    void dvdPlayAtTime(unsigned title, const DvdTimecode& time);
+    // A speed asked for while the navigator reports no title (a menu, or the
+    // moment after a jump or a chapter step) plays once it reports one.
+    void dvdPlayForwards(double speed);
+    // The pointer over the picture, in pixels of the frame shown (see
+    // VideoWindow::framePoint): highlights the menu button under it, or
+    // activates it.
+    void dvdSelectAt(const QPointF& framePoint);
+    void dvdActivateAt(const QPointF& framePoint);
+    // Of the title playing now; nothing in a menu.
+    std::optional<DvdTimecode> dvdTotalTitleTime() const;
+    std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
+
+    // A menu's buttons by keyboard: sent to the navigator while a menu shows
+    // (no title plays); false, and nothing sent, otherwise.
+    bool dvdMenuCommand(DvdMenuCommand command);
+
+    // The elements of the pipeline, recursively, in iteration order; and the
+    // same by their factories' long names.
+    QList<GraphFilter> filters() const;
+    QStringList filterNames() const;
+    ContentInfo contentInfo() const;
+    // What each stream of a file is (MediaTypeRecord.h), read by an
+    // inspection of the file of its own in a worker thread, at the priority
+    // the program's main thread has now; `done` gets the records on the UI
+    // thread. The subtitle file shown now is one of the streams. The caller
+    // drops an answer it no longer wants (a later file, a closed window).
+    void inspectStreams(const QString& path,
+                        std::function<void(QList<MediaTypeRecord>)> done) const;
+
+    // Native size of the video of the open file; empty when there is none (yet).
+    QSize videoSize() const;
+    // The amplitude the audio path applies now, read from the pipeline (1.0 is
+    // full volume, 0.0 silence); 1.0 without a graph.
+    double audioAmplitude() const;
+    // Frames the video output has shown and dropped as late since the render.
+    struct VideoStatistics {
+        quint64 rendered = 0;
+        quint64 dropped = 0;
+    };
+    VideoStatistics videoStatistics() const;
+
+signals:
+    void activated();
+    void graphComplete(); // every stream has ended
+    void graphPaused();   // a pause request has completed
+    // The pipeline has settled after a seek or a pause: the position reads
+    // where the picture is.
+    void positionSettled();
+    void videoSizeChanged(int width, int height); // native size of the video
+    void playbackError(const QString& message);   // an error after the render (file mode)
+
+    // DVD mode: the title or chapter playing has changed (title 0 is a menu);
+    // the time in the title, about twice a second while a title plays (also
+    // while paused); the disc left or entered a drive; the navigator failed.
+    void dvdTitleChange(unsigned title);
+    void dvdChapterStart(unsigned chapter);
+    void dvdCurrentTime(const namido::media::DvdTimecode& time);
+    void dvdDiscEjected();
+    void dvdDiscInserted();
+    void dvdErrorUnexpected();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace namido::media

@@ -1,0 +1,148 @@
+#include "media/output/VideoWindow.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace namido::media {
+
+VideoWindow::VideoWindow(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted on each paint event: no background fill first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+}
+
+VideoWindow::~VideoWindow() = default;
+
+void VideoWindow::setIdlePicture(const QImage& picture) {
+    // Converted once here, so that each stretch paints from the screen's format.
+    idle_ = picture.format() == QImage::Format_RGB32
+                ? picture
+                : picture.convertToFormat(QImage::Format_RGB32);
+    if (!hasFrame())
+        update();
+}
+
+void VideoWindow::clearFrame() {
+    frame_ = VideoFrame();
+    update();
+}
+
+void VideoWindow::showFrame(const VideoFrame& frame) {
+    const bool first = !hasFrame();
+    const QRect before = pictureRect();
+    frame_ = frame;
+    ++framesShown_;
+    const QRect after = pictureRect();
+    // The first picture of a medium is painted at once: the caller may be in
+    // the middle of opening it, with more to do before events flow again.
+    if (first)
+        repaint();
+    else if (before == after)
+        update(after);
+    else
+        update();
+}
+
+bool VideoWindow::hasFrame() const {
+    return !frame_.isNull();
+}
+
+const VideoFrame& VideoWindow::frame() const {
+    return frame_;
+}
+
+qint64 VideoWindow::frameTimestamp() const {
+    return hasFrame() ? frame_.timestamp : -1;
+}
+
+quint64 VideoWindow::framesShown() const {
+    return framesShown_;
+}
+
+QRect VideoWindow::letterBox(const QSize& area, const QSizeF& displaySize) {
+    if (area.isEmpty() || displaySize.isEmpty())
+        return {};
+    const qreal scale =
+        std::min(area.width() / displaySize.width(), area.height() / displaySize.height());
+    const int width =
+        std::clamp(static_cast<int>(std::lround(displaySize.width() * scale)), 1, area.width());
+    const int height =
+        std::clamp(static_cast<int>(std::lround(displaySize.height() * scale)), 1, area.height());
+    return {(area.width() - width) / 2, (area.height() - height) / 2, width, height};
+}
+
+std::optional<QPointF> VideoWindow::framePoint(const QPoint& widgetPoint) const {
+    const QRect picture = pictureRect();
+    if (!picture.contains(widgetPoint))
+        return std::nullopt;
+    const QSize frame = frame_.image.size();
+    const qreal x = widgetPoint.x() - picture.x();
+    const qreal y = widgetPoint.y() - picture.y();
+    return QPointF(x * frame.width() / picture.width(), y * frame.height() / picture.height());
+}
+
+QRect VideoWindow::pictureRect() const {
+    if (!hasFrame())
+        return {};
+    const QRect box = letterBox(size(), frame_.displaySize());
+    // A frame already scaled for this area may differ from the box by a pixel of
+    // rounding; it is then shown as it is rather than scaled again.
+    const qreal ratio = devicePixelRatioF();
+    const QSize logical(qRound(frame_.image.width() / ratio),
+                        qRound(frame_.image.height() / ratio));
+    const bool squarePixels = frame_.pixelAspect.width() == frame_.pixelAspect.height();
+    if (squarePixels && std::abs(logical.width() - box.width()) <= 1 &&
+        std::abs(logical.height() - box.height()) <= 1 && logical.width() <= width() &&
+        logical.height() <= height()) {
+        return {(width() - logical.width()) / 2, (height() - logical.height()) / 2, logical.width(),
+                logical.height()};
+    }
+    return box;
+}
+
+void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    if (hasFrame())
+        paintFrame(painter);
+    else
+        paintIdle(painter);
+    // As the platform's own controls do, the mark shows once the keyboard
+    // has moved the focus.
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        paintFocusMark(painter);
+}
+
+// A dotted frame along the edges, white on black so that it shows on any picture.
+void VideoWindow::paintFocusMark(QPainter& painter) {
+    const QRect edge = rect().adjusted(0, 0, -1, -1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(edge);
+    painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
+    painter.drawRect(edge);
+}
+
+void VideoWindow::paintIdle(QPainter& painter) {
+    if (idle_.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(rect(), idle_);
+}
+
+void VideoWindow::paintFrame(QPainter& painter) {
+    const QRect target = pictureRect();
+    for (const QRect& bar : QRegion(rect()).subtracted(QRegion(target)))
+        painter.fillRect(bar, Qt::black);
+    const QRectF source(frame_.image.rect());
+    const bool scaled = qRound(target.width() * devicePixelRatioF()) != frame_.image.width() ||
+                        qRound(target.height() * devicePixelRatioF()) != frame_.image.height();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+    painter.drawImage(QRectF(target), frame_.image, source);
+}
+
+} // namespace namido::media

@@ -1,0 +1,77 @@
+#pragma once
+
+// The video output of the pipeline: an appsink that delivers 32-bit BGRx frames
+// scaled by GStreamer to the letter-box of the video area, before conversion
+// (so the colour conversion runs on the small picture). Threads: the streaming
+// thread only swaps the newest sample into a one-slot mailbox and, when no
+// delivery is pending yet, posts one; everything else runs on the UI thread.
+
+#include "media/gst/GstPtr.h"
+#include "media/output/VideoFrame.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace namido::media {
+
+class VideoWindow;
+
+class FrameSink : public QObject {
+    Q_OBJECT
+public:
+    // Takes an appsink and configures it.
+    FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent = nullptr);
+    ~FrameSink() override;
+
+    // The appsink; the pipeline takes its own reference.
+    GstElement* element() const { return sink_.get(); }
+    // Forgets any frame not yet shown (the window is cleared by its owner).
+    void discardPending();
+    // While held, frames are dropped as they come: a medium opened again
+    // prerolls at its start before it is taken back to where it stood.
+    void holdFrames(bool held);
+    // The size the frames are scaled to, in device pixels.
+    QSize targetSize() const { return target_; }
+    // Called on the UI thread after the target size has changed.
+    void setTargetSizeChanged(std::function<void()> callback);
+    // Scales the frames to the window's size from now on. Called on each resize
+    // of the (shown) window, and by the engine before a render.
+    void followWindowSize();
+
+    struct Statistics {
+        quint64 rendered = 0;
+        quint64 dropped = 0;
+    };
+    Statistics statistics() const;
+
+    // Turns a sample into a frame that keeps the buffer mapped until the image
+    // is released. Null frame for anything but mapped 32-bit RGB.
+    static VideoFrame toFrame(GstSample* sample);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
+    static GstFlowReturn onNewPreroll(GstElement* sink, gpointer self);
+    void store(GstSample* sample);
+    void deliver();
+
+    QPointer<VideoWindow> window_;
+    ElementPtr sink_;
+    QSize target_;
+    std::function<void()> targetSizeChanged_;
+
+    // Shared with the streaming thread.
+    std::mutex mutex_;
+    SamplePtr latest_; // guarded by mutex_
+    std::atomic<bool> deliveryPending_{false};
+    std::atomic<bool> held_{false};
+};
+
+} // namespace namido::media

@@ -1,0 +1,243 @@
+#include "media/pipeline/GraphBuilder.h"
+
+#include "media/gst/Elements.h"
+
+#include "media/pipeline/AudioOutput.h"
+#include "media/pipeline/Colorimetry.h"
+
+#include <cstring>
+
+namespace namido::media {
+
+namespace {
+
+struct DecoderWatch {
+    std::function<void(QSize)> onNativeSize;
+};
+using SharedWatch = std::shared_ptr<DecoderWatch>;
+
+void deleteSharedWatch(gpointer data) {
+    delete static_cast<SharedWatch*>(data);
+}
+
+// The first structure of a caps event that gives a picture size, and the size.
+const GstStructure* sizedCaps(GstPadProbeInfo* info, QSize& size) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return nullptr;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    if (!caps || gst_caps_is_empty(caps))
+        return nullptr;
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int width = 0;
+    int height = 0;
+    if (!gst_structure_get_int(s, "width", &width) || !gst_structure_get_int(s, "height", &height))
+        return nullptr;
+    size = QSize(width, height);
+    return s;
+}
+
+// The decoder reads max-threads when it opens its codec on the input caps, so
+// the value is set just before the caps reach it.
+GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointer /*data*/) {
+    QSize size;
+    const GstStructure* s = sizedCaps(info, size);
+    if (!s)
+        return GST_PAD_PROBE_OK;
+    int num = 0;
+    int den = 1;
+    double fps = 30.0;
+    if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
+        fps = double(num) / den;
+    const ElementPtr decoder(gst_pad_get_parent_element(pad));
+    if (decoder)
+        g_object_set(decoder.get(), "max-threads",
+                     decoderThreadsFor(size.width(), size.height(), fps), nullptr);
+    return GST_PAD_PROBE_OK;
+}
+
+// Caps of the stream a combiner passes on; only video ones give a size.
+GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    QSize size;
+    const GstStructure* s = sizedCaps(info, size);
+    if (s && g_str_has_prefix(gst_structure_get_name(s), "video/"))
+        (*static_cast<SharedWatch*>(data))->onNativeSize(size);
+    return GST_PAD_PROBE_OK;
+}
+
+void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback callback,
+                  const SharedWatch& watch) {
+    const PadPtr pad(gst_element_get_static_pad(element, padName));
+    if (pad)
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback,
+                          new SharedWatch(watch), deleteSharedWatch);
+}
+
+// playbin joins the streams of each kind in a combiner of its own (an
+// input-selector) and passes the selected one on: the video combiner's output
+// is the stream playbin plays, as it comes out of whatever made it raw (a
+// video or image decoder, or none for raw video), before any element of the
+// video path, scaler or frame grabber, sees it.
+bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return parent == bin && factory &&
+           std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)),
+                       "input-selector") == 0;
+}
+
+void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
+    const SharedWatch& watch = *static_cast<SharedWatch*>(data);
+    if (isStreamCombiner(bin, parent, element))
+        addCapsProbe(element, "src", onNativeVideoCaps, watch);
+    else if (factoryClassHas(element, {"Decoder", "Video"}) &&
+             g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        addCapsProbe(element, "sink", onDecoderInputCaps, watch);
+}
+
+void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
+    deleteSharedWatch(data);
+}
+
+} // namespace
+
+bool holdsStaleStreams(GstElement* playbin) {
+    GstIterator* it =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "streamsynchronizer");
+    const GCompareFunc holdsPads = [](gconstpointer item, gconstpointer) -> gint {
+        auto* synchronizer = GST_ELEMENT(g_value_get_object(static_cast<const GValue*>(item)));
+        GST_OBJECT_LOCK(synchronizer);
+        const bool pads = synchronizer->numpads > 0;
+        GST_OBJECT_UNLOCK(synchronizer);
+        return pads ? 0 : 1;
+    };
+    GValue found = G_VALUE_INIT;
+    const bool stale = gst_iterator_find_custom(it, holdsPads, &found, nullptr);
+    if (stale)
+        g_value_unset(&found);
+    gst_iterator_free(it);
+    return stale;
+}
+
+int decoderThreadsFor(int width, int height, double framesPerSecond) {
+    // One thread decodes such a stream several times faster than real time here
+    // and costs a quarter less CPU and tens of MB less memory than frame
+    // threading; larger or faster streams get the decoder's own count.
+    const double pixelsPerSecond = double(width) * height * framesPerSecond;
+    return pixelsPerSecond <= 1920.0 * 1088.0 * 30.0 ? 1 : 0;
+}
+
+namespace {
+
+// The formats videobalance can work on. It accepts any format while it has
+// nothing to do, but fails the stream (not-negotiated) when a value is then
+// changed on a format it cannot process, so only these reach it.
+constexpr const char* kBalanceFormats =
+    "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
+    "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
+
+// The picture is scaled to the sink's size first, in the decoder's own format,
+// by playbin's video filter: it runs in the decoder's thread, on the frame
+// just decoded and still in the cache (playbin converts in front of it only a
+// format the scaler does not take). The small picture then crosses playbin's
+// video queue to the output bin: the conversion to a format the colour
+// balance can process (none for the usual 8-bit YUV), the balance, and the
+// conversion for the sink.
+ElementPtr videoOutput(ElementPtr sink) {
+    ElementPtr formats = makeElement("capsfilter", "formats");
+    const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
+    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+    std::vector<ElementPtr> chain;
+    chain.push_back(makeElement("videoconvert", "tobalance"));
+    chain.push_back(std::move(formats));
+    chain.push_back(makeElement("videobalance", "balance"));
+    chain.push_back(makeElement("videoconvert", "convert"));
+    chain.push_back(std::move(sink));
+    return binOf("videoout", std::move(chain));
+}
+
+// Snap mode: the grabber sees each frame at the video's own size, after
+// playbin's video queue, just before it is shown, so that its newest frame is
+// the one on screen rather than one still waiting in the queue. The scaler
+// follows it.
+ElementPtr grabbingVideoSink(const FrameGrabber& grabber, ElementPtr scale, ElementPtr output) {
+    std::vector<ElementPtr> chain;
+    chain.emplace_back(GST_ELEMENT(gst_object_ref(grabber.element())));
+    chain.push_back(std::move(scale));
+    chain.push_back(std::move(output));
+    return binOf("snapout", std::move(chain));
+}
+
+// For files, playbin's own converters stay out (native-video): the output bin
+// converts and scales in the cheap order. Its videobalance is the colour
+// balance that playbin's GstColorBalance drives. Without its converters
+// playsink has no overlay for subtitles: the subtitle relay is its text sink
+// and puts the renderers into the output path (SubtitleOutput.h).
+// A DVD's subpictures, its menu buttons' highlights among them, are drawn by
+// playsink's subtitle overlay, which it only builds with its own converters:
+// in DVD mode playbin keeps them (the DVD picture is small).
+void choosePlayFlags(GstElement* playbin, bool withSubpictures) {
+    if (withSubpictures)
+        return;
+    setPlayFlag(playbin, "native-video", true);
+}
+
+} // namespace
+
+void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
+    GFlagsClass* flagsClass = G_FLAGS_CLASS(g_type_class_ref(g_type_from_name("GstPlayFlags")));
+    guint flags = 0;
+    g_object_get(playbin, "flags", &flags, nullptr);
+    if (const GFlagsValue* flag = g_flags_get_value_by_nick(flagsClass, nick))
+        flags = on ? flags | flag->value : flags & ~flag->value;
+    g_object_set(playbin, "flags", flags, nullptr);
+    g_type_class_unref(flagsClass);
+}
+
+Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
+    Graph graph;
+    graph.playbin = makeElement("playbin", "graph");
+    ElementPtr audioSink =
+        makeElement(audioSinkFactory(findSoundDevices(SoundPlaces::ofThisProcess())), "audiosink");
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
+        g_object_set(audioSink.get(), "sync", TRUE, nullptr); // a fake sink keeps time too
+    ElementPtr tempo = makeElement("scaletempo", "tempo");
+    ElementPtr sink;
+    if (window) {
+        graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window);
+        sink.reset(GST_ELEMENT(gst_object_ref(graph.frames->element())));
+    } else {
+        sink = makeElement("fakesink", "videosink");
+        g_object_set(sink.get(), "sync", TRUE, nullptr);
+    }
+    ElementPtr videoSink = videoOutput(std::move(sink));
+    ElementPtr scale = makeElement("videoscale", "scale");
+    // The scaler makes HD pictures small: both its sides must read them under
+    // the same colour standard, or it and the converters after it convert
+    // between two of them on every frame (Colorimetry.h).
+    const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
+    declareColorimetryAt(scaleInput.get());
+    if (!withSubpictures) {
+        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
+    }
+    if (withFrameGrabber) {
+        graph.grabber = std::make_unique<FrameGrabber>();
+        videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
+    }
+    choosePlayFlags(graph.playbin.get(), withSubpictures);
+    // In snap mode the scaler has moved behind the grabber: no video filter.
+    g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
+                 "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
+    return graph;
+}
+
+void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize) {
+    const SharedWatch shared =
+        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)});
+    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded),
+                          new SharedWatch(shared), deleteWatchClosure, GConnectFlags(0));
+}
+
+} // namespace namido::media
