@@ -137,7 +137,7 @@ TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
 }
 
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
-    for (const char* bad : {"random.avi", "truncated.mp4"}) {
+    for (const char* bad : {"random.avi", "truncated.mp4", "subtitles/text-only.mkv"}) {
         SCOPED_TRACE(bad);
         ErrorBoxWatcher boxes;
         // Through the event loop, as the queue timer does: the error escapes
@@ -157,6 +157,32 @@ TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
         Open(fixture("clip.ogg"));
         EXPECT_TRUE(WaitForState(GraphState::Playing));
         EXPECT_EQ(boxes.texts.size(), 1);
+    }
+}
+
+// A medium whose length GStreamer cannot read when it opens it plays: the
+// display runs, the seek bar stands still as long as there is no length, and
+// the display shows the length once it is known (at the latest at the end,
+// where the window stops it at the start).
+TEST_F(FormMediaTest, AMediumOfUnknownLengthPlaysAndShowsItsLengthOnceKnown) {
+    for (const char* name : {"lengthless/h264.ts", "lengthless/hevc.ts", "lengthless/mpeg2.ts",
+                             "lengthless/mpeg1.m1v"}) {
+        SCOPED_TRACE(name);
+        Open(fixture(name));
+        ASSERT_TRUE(form->FilterGraph1->isDurationUnknown());
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_TRUE(access->history().contains(fixture(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Display().startsWith("0:00:02 / "); }, kBound))
+            << Display().toStdString();
+        if (form->FilterGraph1->isDurationUnknown()) {
+            EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+            EXPECT_EQ(form->DSTrackBar1->value(), 0);
+        }
+        ASSERT_TRUE(WaitForState(GraphState::Stopped));
+        const QStringList times = Display().section('\n', 0, 0).trimmed().split(" / ");
+        ASSERT_EQ(times.size(), 2) << Display().toStdString();
+        EXPECT_EQ(times[0], "0:00:00");
+        EXPECT_NE(times[1], "0:00:00") << "the length, known by now";
     }
 }
 
@@ -229,6 +255,32 @@ TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
     // The frame shown is the one at the target, within one frame (40 ms).
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(form->VideoWindow->frameTimestamp() - half) <= 400'000; }, kBound));
+}
+
+// A medium cut short on disk while it plays, then a click on the bar into the
+// part that is gone: one error box with the failed read, and the next file
+// from the queue opens and plays.
+TEST_F(FormMediaTest, ASeekIntoThePartOfAMediumCutShortShowsTheErrorAndTheNextFileOpens) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(QFile::copy(fixture("timed.mp4"), copy));
+    ErrorBoxWatcher boxes;
+    Open(copy);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() > 200; }, kBound));
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
+                      QPoint(form->DSTrackBar1->width() * 3 / 4, form->DSTrackBar1->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, kBound))
+        << Display().toStdString();
+    EXPECT_EQ(boxes.texts, QStringList({"ナミド3|Could not read from resource. ($8E030009)."}));
+
+    Open(fixture("clip.ogg"));
+    EXPECT_EQ(access->currentFile(), fixture("clip.ogg"));
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    EXPECT_EQ(boxes.texts.size(), 1);
 }
 
 // The display shows where a seek made while paused has landed, as the picture does.
