@@ -68,6 +68,9 @@ std::optional<EngineError> textWithoutPicture(GstElement* playbin);
 
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
 
 // While it lives no frame of the sink reaches the window: a medium that
 // prerolls at its start and goes on from elsewhere shows nothing of its start.
@@ -121,7 +124,8 @@ struct MediaEngine::Private {
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
     QList<Chapter> chapters; // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given

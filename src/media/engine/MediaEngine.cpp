@@ -195,6 +195,7 @@ void MediaEngine::Private::emptyGraph() {
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
     chapters.clear();
     videoSize = QSize();
     renderedPath.clear();
