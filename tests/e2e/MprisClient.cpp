@@ -57,6 +57,15 @@ void MprisClient::setPosition(qlonglong positionUs) {
     call(kPlayer, QStringLiteral("SetPosition"), {QVariant::fromValue(track), positionUs});
 }
 
+void MprisProgramTest::SetUp() {
+    if (bus_.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+    ASSERT_TRUE(sandbox.isValid());
+    ASSERT_TRUE(client.isConnected());
+    sandbox.environment().insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_.address());
+    sandbox.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+}
+
 QVariant MprisClient::unwrap(const QVariant& value) {
     if (value.canConvert<QDBusVariant>())
         return unwrap(value.value<QDBusVariant>().variant());

@@ -3,10 +3,13 @@
 // The program's media-player interface (MPRIS) as the desktop reaches it, on
 // a session bus of the test's own: calls, properties, and the waits for them.
 
+#include "ProgramSandbox.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariant>
+#include <gtest/gtest.h>
 
 namespace namido::test {
 
@@ -40,6 +43,17 @@ public:
 
 private:
     QDBusConnection m_connection;
+};
+
+// The real program, offscreen, on a session bus of the test's own, with a
+// client of its MPRIS interface there. Skipped without dbus-daemon.
+class MprisProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    PrivateSessionBus bus_;
+    ProgramSandbox sandbox;
+    MprisClient client{bus_.address()};
 };
 
 } // namespace namido::test

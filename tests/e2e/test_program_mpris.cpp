@@ -40,15 +40,12 @@ public slots:
     void seeked(qlonglong position) { seeks.append(position); }
 };
 
-class MprisTest : public ::testing::Test {
+class MprisTest : public namido::test::MprisProgramTest {
 protected:
     void SetUp() override {
-        if (bus_.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        ASSERT_TRUE(sandbox.isValid());
-        ASSERT_TRUE(client.isConnected());
-        sandbox.environment().insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
-        sandbox.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        MprisProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         connection.connect(kService, kPath, kProperties, "PropertiesChanged", &log,
                            SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         connection.connect(kService, kPath, kPlayer, "Seeked", &log, SLOT(seeked(qlonglong)));
@@ -83,9 +80,6 @@ protected:
         return false;
     }
 
-    namido::test::PrivateSessionBus bus_;
-    namido::test::ProgramSandbox sandbox;
-    Mpris client{bus_.address()};
     QDBusConnection& connection = client.connection();
     SignalLog log;
 };

@@ -19,15 +19,12 @@ using namido::ProgramState;
 
 constexpr qlonglong kSecondUs = 1'000'000;
 
-class ProgramResumeTest : public ::testing::Test {
+class ProgramResumeTest : public namido::test::MprisProgramTest {
 protected:
     void SetUp() override {
-        if (bus_.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        ASSERT_TRUE(sandbox.isValid());
-        ASSERT_TRUE(client.isConnected());
-        sandbox.environment().insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
-        sandbox.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        MprisProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         clip = sandbox.path(QStringLiteral("timed.mp4"));
         ASSERT_TRUE(QFile::copy(namido::test::fixture("timed.mp4"), clip));
     }
@@ -74,9 +71,6 @@ protected:
     // Where the first look at the open file finds it playing, in seconds.
     double PlayingAt() { return double(client.position()) / kSecondUs; }
 
-    namido::test::PrivateSessionBus bus_;
-    namido::test::ProgramSandbox sandbox;
-    Mpris client{bus_.address()};
     QString clip;
 };
 
