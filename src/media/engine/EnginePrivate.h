@@ -126,7 +126,7 @@ struct MediaEngine::Private {
     std::optional<qint64> lastPosition;
     TagListPtr tags;          // every tag posted
     TagListPtr containerTags; // those for the whole medium
-    QList<Chapter> chapters; // from the file's table of contents (EngineChapters.cpp)
+    QList<Chapter> chapters;  // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
     std::optional<FileOnDisk> renderedFile; // as it stood once rendered
