@@ -532,4 +532,89 @@ TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedP
     EXPECT_EQ(StoredRectangle(), outer);
 }
 
+// ---- Mode changes while a file plays -------------------------------------------
+
+// The control panel's height along the bottom of the window, with a margin.
+constexpr int kPanelStrip = 80;
+
+// True once the picture in `area` of the screen has changed `changes` times:
+// it plays on, rather than standing still behind an error.
+bool PictureMoves(const QRect& area, int changes = 10) {
+    QImage last = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+    int seen = 0;
+    return QTest::qWaitFor(
+        [&] {
+            QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+            if (now != last)
+                ++seen;
+            last = std::move(now);
+            return seen >= changes;
+        },
+        kBound);
+}
+
+bool ErrorBoxShown() {
+    return !Xdo({"search", "--name", "^ナミド3$"}).isEmpty();
+}
+
+// A clip plays (looping) through one change of the window after another: each
+// makes the scaler give pictures of another size while pictures of the old
+// one are still on their way to the screen.
+class ModeChangeWhilePlayingTest : public ProgramUnderWindowManagerTest {
+protected:
+    enum class Change { FullScreenAndBack, ResizesInARow };
+
+    void PlaysOnThrough(const char* clip, Change change) {
+        {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write("[SET]\r\nLOOP=1\r\n");
+        }
+        QRect outer;
+        const QString window = StartAndWaitFramed({namido::test::fixture(clip)}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        const auto videoArea = [&] {
+            return WindowGeometry(window).adjusted(0, 0, 0, -kPanelStrip);
+        };
+        ASSERT_TRUE(PictureMoves(videoArea()));
+        if (change == Change::FullScreenAndBack) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            Xdo({"windowactivate", "--sync", window});
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+            ASSERT_TRUE(PictureMoves(screen.adjusted(0, 0, 0, -kPanelStrip))) << "in full screen";
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
+            ASSERT_TRUE(PictureMoves(videoArea())) << "after full screen";
+        } else {
+            for (const QSize size :
+                 {QSize(640, 500), QSize(600, 480), QSize(560, 450), QSize(620, 470)}) {
+                Xdo({"windowsize", window, QString::number(size.width()),
+                     QString::number(size.height())});
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return WindowGeometry(window).size() == size; }, kBound));
+                ASSERT_TRUE(PictureMoves(videoArea()))
+                    << "at " << size.width() << "x" << size.height();
+            }
+        }
+        EXPECT_FALSE(ErrorBoxShown());
+    }
+    void TearDownCase() {
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+};
+
+// Whatever decoder makes the picture.
+TEST_F(ModeChangeWhilePlayingTest, AClipPlaysOnThroughFullScreenAndResizes) {
+    for (const Change change : {Change::FullScreenAndBack, Change::ResizesInARow}) {
+        for (const char* clip :
+             {"moving-h264.mp4", "moving-hevc.mkv", "moving-vp9.webm", "moving-mpeg4.avi"}) {
+            SCOPED_TRACE(std::string(clip) +
+                         (change == Change::FullScreenAndBack ? ", F11 twice" : ", resizes"));
+            PlaysOnThrough(clip, change);
+            TearDownCase();
+        }
+    }
+}
+
 } // namespace

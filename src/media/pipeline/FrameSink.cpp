@@ -1,5 +1,6 @@
 #include "media/pipeline/FrameSink.h"
 
+#include "media/gst/Elements.h"
 #include "media/output/VideoWindow.h"
 
 #include <gst/app/gstappsink.h>
@@ -17,11 +18,27 @@ namespace {
 // decoder that cannot keep up skips frames instead of falling behind.
 constexpr GstClockTime kMaxLateness = 20 * GST_MSECOND;
 
-CapsPtr framesCaps(const QSize& target) {
-    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width",
-                                       GST_TYPE_INT_RANGE, 1, std::max(1, target.width()), "height",
-                                       GST_TYPE_INT_RANGE, 1, std::max(1, target.height()),
+// What the sink takes: BGRx of square pixels, of any size.
+CapsPtr framesCaps() {
+    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+}
+
+// What the scaler may give: square pixels no larger than the area.
+CapsPtr limitCaps(const QSize& target) {
+    return CapsPtr(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
+                                       std::max(1, target.width()), "height", GST_TYPE_INT_RANGE, 1,
+                                       std::max(1, target.height()), "pixel-aspect-ratio",
+                                       GST_TYPE_FRACTION, 1, 1, nullptr));
+}
+
+// The limit changes on the UI thread while the scaler may be negotiating the
+// previous one: a "delayed" capsfilter still takes caps made for the previous
+// limit, and has the scaler negotiate again, instead of failing the stream.
+ElementPtr makeSizeLimit() {
+    ElementPtr limit = makeElement("capsfilter", "fit");
+    gst_util_set_object_arg(G_OBJECT(limit.get()), "caps-change-mode", "delayed");
+    return limit;
 }
 
 // The mapped buffer behind an image; unmapped when the image lets go.
@@ -38,8 +55,9 @@ void releaseMappedFrame(void* data) {
 } // namespace
 
 FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent)
-    : QObject(parent), window_(window), sink_(std::move(appsink)) {
-    g_object_set(sink_.get(), "sync", TRUE, "qos", TRUE, "max-lateness",
+    : QObject(parent), window_(window), sink_(std::move(appsink)), limit_(makeSizeLimit()) {
+    const CapsPtr caps = framesCaps();
+    g_object_set(sink_.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(kMaxLateness), "enable-last-sample", FALSE, "max-buffers", 1,
                  "drop", TRUE, "emit-signals", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
@@ -180,10 +198,10 @@ void FrameSink::followWindowSize() {
     if (target == target_)
         return;
     target_ = target;
-    const CapsPtr caps = framesCaps(target);
-    g_object_set(sink_.get(), "caps", caps.get(), nullptr);
-    const PadPtr pad(gst_element_get_static_pad(sink_.get(), "sink"));
-    gst_pad_push_event(pad.get(), gst_event_new_reconfigure());
+    // The capsfilter asks the scaler to negotiate again (a reconfigure event
+    // upstream of it); nothing behind the queue has to.
+    const CapsPtr caps = limitCaps(target);
+    g_object_set(limit_.get(), "caps", caps.get(), nullptr);
     if (targetSizeChanged_)
         targetSizeChanged_();
 }

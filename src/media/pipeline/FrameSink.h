@@ -5,6 +5,14 @@
 // (so the colour conversion runs on the small picture). Threads: the streaming
 // thread only swaps the newest sample into a one-slot mailbox and, when no
 // delivery is pending yet, posts one; everything else runs on the UI thread.
+//
+// The area's size is a limit put right behind the scaler (sizeLimit()), not
+// on the appsink: frames scaled for the previous size are still on their way
+// through playbin's video queue when the window changes, and the converters
+// between the queue and the sink cannot scale. Were the appsink to refuse
+// them, each of those converters would renegotiate its old-size input
+// against the new limit, find nothing, and stop the stream. The appsink takes
+// any size; the painter shows a stray frame of the old size scaled.
 
 #include "media/gst/GstPtr.h"
 #include "media/output/VideoFrame.h"
@@ -30,6 +38,10 @@ public:
 
     // The appsink; the pipeline takes its own reference.
     GstElement* element() const { return sink_.get(); }
+    // The capsfilter that holds the scaler's output within the area, to be
+    // linked right behind the scaler, in its thread; the pipeline takes its
+    // own reference.
+    GstElement* sizeLimit() const { return limit_.get(); }
     // Forgets any frame not yet shown (the window is cleared by its owner).
     void discardPending();
     // While held, frames are dropped as they come: a medium opened again
@@ -64,6 +76,7 @@ private:
 
     QPointer<VideoWindow> window_;
     ElementPtr sink_;
+    ElementPtr limit_;
     QSize target_;
     std::function<void()> targetSizeChanged_;
 

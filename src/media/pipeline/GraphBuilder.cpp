@@ -138,6 +138,17 @@ ElementPtr videoOutput(ElementPtr sink) {
     return binOf("videoout", std::move(chain));
 }
 
+// The scaler with, when there is a window, the frame sink's limit right behind
+// it: in the thread that scales, ahead of playbin's video queue (FrameSink.h).
+ElementPtr scalerWithLimit(ElementPtr scale, const FrameSink* frames) {
+    if (!frames)
+        return scale;
+    std::vector<ElementPtr> chain;
+    chain.push_back(std::move(scale));
+    chain.emplace_back(GST_ELEMENT(gst_object_ref(frames->sizeLimit())));
+    return binOf("scaler", std::move(chain));
+}
+
 // Snap mode: the grabber sees each frame at the video's own size, after
 // playbin's video queue, just before it is shown, so that its newest frame is
 // the one on screen rather than one still waiting in the queue. The scaler
@@ -204,14 +215,15 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
+    ElementPtr scaler = scalerWithLimit(std::move(scale), graph.frames.get());
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
-        videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
+        videoSink = grabbingVideoSink(*graph.grabber, std::move(scaler), std::move(videoSink));
     }
     choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
-                 "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
+                 "video-filter", scaler.get(), "video-sink", videoSink.get(), nullptr);
     return graph;
 }
 
