@@ -198,12 +198,28 @@ void FrameSink::followWindowSize() {
     if (target == target_)
         return;
     target_ = target;
-    // The capsfilter asks the scaler to negotiate again (a reconfigure event
-    // upstream of it); nothing behind the queue has to.
-    const CapsPtr caps = limitCaps(target);
-    g_object_set(limit_.get(), "caps", caps.get(), nullptr);
+    {
+        const std::lock_guard lock(limitMutex_);
+        limitArea_ = target;
+        applyLimit();
+    }
     if (targetSizeChanged_)
         targetSizeChanged_();
+}
+
+void FrameSink::setSideways(bool sideways) {
+    const std::lock_guard lock(limitMutex_);
+    if (sideways == sideways_)
+        return;
+    sideways_ = sideways;
+    applyLimit();
+}
+
+// The capsfilter asks the scaler to negotiate again (a reconfigure event
+// upstream of it); nothing behind the queue has to.
+void FrameSink::applyLimit() {
+    const CapsPtr caps = limitCaps(sideways_ ? limitArea_.transposed() : limitArea_);
+    g_object_set(limit_.get(), "caps", caps.get(), nullptr);
 }
 
 } // namespace namido::media

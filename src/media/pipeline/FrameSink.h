@@ -54,6 +54,10 @@ public:
     // Scales the frames to the window's size from now on. Called on each resize
     // of the (shown) window, and by the engine before a render.
     void followWindowSize();
+    // The scaler's pictures will be turned upright behind it, a quarter turn
+    // when `sideways` (Orientation.h): the limit then holds them to the area
+    // turned. Called from a streaming thread.
+    void setSideways(bool sideways);
 
     struct Statistics {
         quint64 rendered = 0;
@@ -80,7 +84,11 @@ private:
     QSize target_;
     std::function<void()> targetSizeChanged_;
 
-    // Shared with the streaming thread.
+    // Shared with the streaming threads.
+    void applyLimit(); // with limitMutex_ held
+    std::mutex limitMutex_;
+    QSize limitArea_;       // guarded by limitMutex_
+    bool sideways_ = false; // guarded by limitMutex_
     std::mutex mutex_;
     SamplePtr latest_; // guarded by mutex_
     std::atomic<bool> deliveryPending_{false};

@@ -4,6 +4,7 @@
 
 #include "media/pipeline/AudioOutput.h"
 #include "media/pipeline/Colorimetry.h"
+#include "media/pipeline/Orientation.h"
 
 #include <cstring>
 
@@ -57,21 +58,42 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
-// Caps of the stream a combiner passes on; only video ones give a size.
-GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+// What one combiner's output has shown of its stream: its stored size and
+// its turn upright. A combiner's events come in order, in its thread.
+struct CombinerWatch {
+    SharedWatch watch;
+    QSize stored;
+    OrientationFollower orientation;
+};
+
+void deleteCombinerWatch(gpointer data) {
+    delete static_cast<CombinerWatch*>(data);
+}
+
+// The stream a combiner passes on: the size of a video one, as it stands
+// upright once its tags have said how it is turned.
+GstPadProbeReturn onCombinedStream(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    auto& combiner = *static_cast<CombinerWatch*>(data);
     QSize size;
-    const GstStructure* s = sizedCaps(info, size);
-    if (s && g_str_has_prefix(gst_structure_get_name(s), "video/"))
-        (*static_cast<SharedWatch*>(data))->onNativeSize(size);
+    if (const GstStructure* s = sizedCaps(info, size)) {
+        if (!g_str_has_prefix(gst_structure_get_name(s), "video/"))
+            return GST_PAD_PROBE_OK;
+        combiner.stored = size;
+    } else if (!combiner.orientation.follow(GST_PAD_PROBE_INFO_EVENT(info)) ||
+               combiner.stored.isEmpty()) {
+        return GST_PAD_PROBE_OK;
+    }
+    combiner.watch->onNativeSize(uprightSize(combiner.stored, combiner.orientation.turn()));
     return GST_PAD_PROBE_OK;
 }
 
 void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback callback,
-                  const SharedWatch& watch) {
+                  gpointer data, GDestroyNotify destroy) {
     const PadPtr pad(gst_element_get_static_pad(element, padName));
     if (pad)
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback,
-                          new SharedWatch(watch), deleteSharedWatch);
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback, data, destroy);
+    else if (destroy)
+        destroy(data);
 }
 
 // playbin joins the streams of each kind in a combiner of its own (an
@@ -89,10 +111,11 @@ bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
 void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
     if (isStreamCombiner(bin, parent, element))
-        addCapsProbe(element, "src", onNativeVideoCaps, watch);
+        addCapsProbe(element, "src", onCombinedStream, new CombinerWatch{watch, {}, {}},
+                     deleteCombinerWatch);
     else if (factoryClassHas(element, {"Decoder", "Video"}) &&
              g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        addCapsProbe(element, "sink", onDecoderInputCaps, watch);
+        addCapsProbe(element, "sink", onDecoderInputCaps, nullptr, nullptr);
 }
 
 void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
@@ -138,14 +161,19 @@ ElementPtr videoOutput(ElementPtr sink) {
     return binOf("videoout", std::move(chain));
 }
 
-// The scaler with, when there is a window, the frame sink's limit right behind
-// it: in the thread that scales, ahead of playbin's video queue (FrameSink.h).
-ElementPtr scalerWithLimit(ElementPtr scale, const FrameSink* frames) {
+// The scaler with, when there is a window, the frame sink's limit and the
+// turn of a picture filmed sideways right behind it: in the thread that
+// scales, ahead of playbin's video queue (FrameSink.h), on the small picture
+// (Orientation.h).
+ElementPtr scalerWithLimit(ElementPtr scale, FrameSink* frames) {
     if (!frames)
         return scale;
+    ElementPtr turner =
+        uprightTurner(scale.get(), [frames](bool sideways) { frames->setSideways(sideways); });
     std::vector<ElementPtr> chain;
     chain.push_back(std::move(scale));
     chain.emplace_back(GST_ELEMENT(gst_object_ref(frames->sizeLimit())));
+    chain.push_back(std::move(turner));
     return binOf("scaler", std::move(chain));
 }
 
