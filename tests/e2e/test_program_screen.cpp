@@ -557,6 +557,39 @@ bool ErrorBoxShown() {
     return !Xdo({"search", "--name", "^ナミド3$"}).isEmpty();
 }
 
+// The bottom band of the SMPTE bars of clip.mp4: its blue (0,56,139) and
+// purple (110,0,214), neither of which the control panel has.
+bool IsBarsBottomBlueOrPurple(QRgb c) {
+    return qBlue(c) > 110 && qGreen(c) < 90 && std::abs(qRed(c) - 55) < 60;
+}
+
+// In full screen the panel's cover shows the picture: a 4:3 clip fills the
+// 1280x1024 screen's height from 32 to 992, so the panel's strip along the
+// bottom holds the bars' bottom band, and it stays in sight while the pointer
+// moves over the video (which brings the cover over the panel).
+TEST_F(ProgramUnderWindowManagerTest, InFullScreenThePictureShowsThroughThePanelsCover) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({namido::test::fixture("clip.mp4")}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    Xdo({"windowactivate", "--sync", window});
+    ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(0, screen.height() - 70, screen.width(), 30); // within the picture's rows
+    // The -I and +Q bars: 2 x 5/28 of the width.
+    const int bars = 2 * strip.width() * 5 / 28 * strip.height();
+    int seen = 0;
+    bool left = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            left = !left; // a move each time, over the video
+            Xdo({"mousemove", "--sync", left ? "600" : "680", "400"});
+            seen = CountPixels(Screen().copy(strip), IsBarsBottomBlueOrPurple);
+            return seen > bars * 3 / 4;
+        },
+        kBound))
+        << seen << " pixels of the bars' bottom band seen under the cover, of " << bars;
+}
+
 // A clip plays (looping) through one change of the window after another: each
 // makes the scaler give pictures of another size while pictures of the old
 // one are still on their way to the screen.

@@ -107,14 +107,18 @@ QRect VideoWindow::pictureRect() const {
 
 void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    if (hasFrame())
-        paintFrame(painter);
-    else
-        paintIdle(painter);
+    paintPicture(painter);
     // As the platform's own controls do, the mark shows once the keyboard
     // has moved the focus.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         paintFocusMark(painter);
+}
+
+void VideoWindow::paintPicture(QPainter& painter) const {
+    if (hasFrame())
+        paintFrame(painter);
+    else
+        paintIdle(painter);
 }
 
 // A dotted frame along the edges, white on black so that it shows on any picture.
@@ -127,14 +131,14 @@ void VideoWindow::paintFocusMark(QPainter& painter) {
     painter.drawRect(edge);
 }
 
-void VideoWindow::paintIdle(QPainter& painter) {
+void VideoWindow::paintIdle(QPainter& painter) const {
     if (idle_.isNull())
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), idle_);
 }
 
-void VideoWindow::paintFrame(QPainter& painter) {
+void VideoWindow::paintFrame(QPainter& painter) const {
     const QRect target = pictureRect();
     for (const QRect& bar : QRegion(rect()).subtracted(QRegion(target)))
         painter.fillRect(bar, Qt::black);

@@ -42,6 +42,11 @@ public:
     // Frames shown since construction (each showFrame counts once).
     quint64 framesShown() const;
 
+    // Paints what the area shows, the frame letter-boxed or the idle picture,
+    // in its own coordinates, into any painter: a widget laid over the area
+    // shows the picture through itself with it (VideoCover.h).
+    void paintPicture(QPainter& painter) const;
+
     // The largest rectangle of the aspect of displaySize centred in area.
     static QRect letterBox(const QSize& area, const QSizeF& displaySize);
 
@@ -49,8 +54,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintIdle(QPainter& painter);
-    void paintFrame(QPainter& painter);
+    void paintIdle(QPainter& painter) const;
+    void paintFrame(QPainter& painter) const;
     void paintFocusMark(QPainter& painter);
 
     VideoFrame frame_;
