@@ -2,6 +2,7 @@
 
 #include "media/gst/Elements.h"
 #include "media/output/VideoWindow.h"
+#include "media/pipeline/FrameOverlays.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -18,10 +19,13 @@ namespace {
 // decoder that cannot keep up skips frames instead of falling behind.
 constexpr GstClockTime kMaxLateness = 20 * GST_MSECOND;
 
-// What the sink takes: BGRx of square pixels, of any size.
+// What the sink takes: BGRx of square pixels, of any size, with the text
+// renderers' pictures attached or without (FrameOverlays.h).
 CapsPtr framesCaps() {
-    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
-                                       "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    const CapsPtr plain(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1,
+                                            nullptr));
+    return withOrWithoutOverlays(plain.get());
 }
 
 // What the scaler may give: square pixels no larger than the area.
@@ -68,9 +72,25 @@ FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent)
         return onNewSample(GST_ELEMENT(sink), self);
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, this, nullptr);
+    const PadPtr input(gst_element_get_static_pad(sink_.get(), "sink"));
+    gst_pad_add_probe(
+        input.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+        onQuery, this, nullptr);
     followWindowSize();
     if (window_)
         window_->installEventFilter(this);
+}
+
+// Streaming thread: a text renderer asks how to hand over its pictures.
+GstPadProbeReturn FrameSink::onQuery(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer self) {
+    auto* sink = static_cast<FrameSink*>(self);
+    QSize area;
+    {
+        const std::lock_guard lock(sink->limitMutex_);
+        area = sink->limitArea_;
+    }
+    return answerOverlayAllocation(GST_PAD_PROBE_INFO_QUERY(info), area) ? GST_PAD_PROBE_HANDLED
+                                                                         : GST_PAD_PROBE_OK;
 }
 
 FrameSink::~FrameSink() {
@@ -169,6 +189,7 @@ VideoFrame FrameSink::toFrame(GstSample* sample) {
                          releaseMappedFrame, mapped);
     frame.pixelAspect =
         QSize(std::max(1, GST_VIDEO_INFO_PAR_N(&info)), std::max(1, GST_VIDEO_INFO_PAR_D(&info)));
+    frame.overlays = overlaysOf(buffer);
     const GstSegment* segment = gst_sample_get_segment(sample);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
@@ -203,6 +224,12 @@ void FrameSink::followWindowSize() {
         limitArea_ = target;
         applyLimit();
     }
+    // A text renderer handing over its pictures draws them for the area's
+    // size: it asks again when it negotiates again.
+    const PadPtr input(gst_element_get_static_pad(sink_.get(), "sink"));
+    const CapsPtr current(gst_pad_get_current_caps(input.get()));
+    if (carriesOverlays(current.get()))
+        gst_pad_push_event(input.get(), gst_event_new_reconfigure());
     if (targetSizeChanged_)
         targetSizeChanged_();
 }

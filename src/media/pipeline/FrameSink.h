@@ -75,6 +75,7 @@ protected:
 private:
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
     static GstFlowReturn onNewPreroll(GstElement* sink, gpointer self);
+    static GstPadProbeReturn onQuery(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void store(GstSample* sample);
     void deliver();
 

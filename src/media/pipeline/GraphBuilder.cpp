@@ -148,15 +148,27 @@ constexpr const char* kBalanceFormats =
 // video queue to the output bin: the conversion to a format the colour
 // balance can process (none for the usual 8-bit YUV), the balance, and the
 // conversion for the sink.
-ElementPtr videoOutput(ElementPtr sink) {
-    ElementPtr formats = makeElement("capsfilter", "formats");
-    const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
-    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+ElementPtr capsFilter(const char* name, const char* caps) {
+    ElementPtr filter = makeElement("capsfilter", name);
+    const CapsPtr parsed(gst_caps_from_string(caps));
+    g_object_set(filter.get(), "caps", parsed.get(), nullptr);
+    return filter;
+}
+
+// The frame sink's format is fixed in front of it, where a text renderer is
+// put (SubtitleOutput.h): the renderer then takes the picture in it and hands
+// its text over as pictures of its own (FrameOverlays.h), rather than
+// blending it into the picture in the decoder's format, whose halved colour
+// resolution gave the glyphs' edges colour fringes. (The clocked fake sink
+// of a graph without a window takes the picture as it comes.)
+ElementPtr videoOutput(ElementPtr sink, bool toFrames) {
     std::vector<ElementPtr> chain;
     chain.push_back(makeElement("videoconvert", "tobalance"));
-    chain.push_back(std::move(formats));
+    chain.push_back(capsFilter("formats", kBalanceFormats));
     chain.push_back(makeElement("videobalance", "balance"));
     chain.push_back(makeElement("videoconvert", "convert"));
+    if (toFrames)
+        chain.push_back(capsFilter("sinkformat", "video/x-raw, format=(string)BGRx"));
     chain.push_back(std::move(sink));
     return binOf("videoout", std::move(chain));
 }
@@ -231,7 +243,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         sink = makeElement("fakesink", "videosink");
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
-    ElementPtr videoSink = videoOutput(std::move(sink));
+    ElementPtr videoSink = videoOutput(std::move(sink), graph.frames != nullptr);
     ElementPtr scale = makeElement("videoscale", "scale");
     // The scaler makes HD pictures small: both its sides must read them under
     // the same colour standard, or it and the converters after it convert
@@ -239,8 +251,9 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
     if (!withSubpictures) {
-        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
-        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        const ElementPtr sinkElement(gst_bin_get_by_name(GST_BIN(videoSink.get()),
+                                                         graph.frames ? "framesink" : "videosink"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), sinkElement.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
     ElementPtr scaler = scalerWithLimit(std::move(scale), graph.frames.get());
