@@ -597,11 +597,11 @@ class ModeChangeWhilePlayingTest : public ProgramUnderWindowManagerTest {
 protected:
     enum class Change { FullScreenAndBack, ResizesInARow };
 
-    void PlaysOnThrough(const char* clip, Change change) {
+    void PlaysOnThrough(const char* clip, Change change, bool snapMode) {
         {
             QFile seed(temp.filePath("namido3.ini"));
             ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-            seed.write("[SET]\r\nLOOP=1\r\n");
+            seed.write(snapMode ? "[SET]\r\nLOOP=1\r\nSNAP=1\r\n" : "[SET]\r\nLOOP=1\r\n");
         }
         QRect outer;
         const QString window = StartAndWaitFramed({namido::test::fixture(clip)}, outer);
@@ -637,14 +637,22 @@ protected:
     }
 };
 
-// Whatever decoder makes the picture.
+// Whatever decoder makes the picture, and in snap mode, where the scaler
+// follows the frame grabber.
 TEST_F(ModeChangeWhilePlayingTest, AClipPlaysOnThroughFullScreenAndResizes) {
+    const struct {
+        const char* clip;
+        bool snapMode;
+    } cases[] = {{"moving-h264.mp4", false},
+                 {"moving-hevc.mkv", false},
+                 {"moving-vp9.webm", false},
+                 {"moving-mpeg4.avi", false},
+                 {"moving-h264.mp4", true}};
     for (const Change change : {Change::FullScreenAndBack, Change::ResizesInARow}) {
-        for (const char* clip :
-             {"moving-h264.mp4", "moving-hevc.mkv", "moving-vp9.webm", "moving-mpeg4.avi"}) {
-            SCOPED_TRACE(std::string(clip) +
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.clip) + (c.snapMode ? ", snap mode" : "") +
                          (change == Change::FullScreenAndBack ? ", F11 twice" : ", resizes"));
-            PlaysOnThrough(clip, change);
+            PlaysOnThrough(c.clip, change, c.snapMode);
             TearDownCase();
         }
     }
