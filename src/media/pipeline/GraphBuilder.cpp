@@ -141,13 +141,6 @@ constexpr const char* kBalanceFormats =
     "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
     "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
 
-// The picture is scaled to the sink's size first, in the decoder's own format,
-// by playbin's video filter: it runs in the decoder's thread, on the frame
-// just decoded and still in the cache (playbin converts in front of it only a
-// format the scaler does not take). The small picture then crosses playbin's
-// video queue to the output bin: the conversion to a format the colour
-// balance can process (none for the usual 8-bit YUV), the balance, and the
-// conversion for the sink.
 ElementPtr capsFilter(const char* name, const char* caps) {
     ElementPtr filter = makeElement("capsfilter", name);
     const CapsPtr parsed(gst_caps_from_string(caps));
@@ -155,6 +148,14 @@ ElementPtr capsFilter(const char* name, const char* caps) {
     return filter;
 }
 
+// The picture is scaled to the sink's size first, in the decoder's own format,
+// by playbin's video filter: it runs in the decoder's thread, on the frame
+// just decoded and still in the cache (playbin converts in front of it only a
+// format the scaler does not take). The small picture then crosses playbin's
+// video queue to the output bin: the conversion to a format the colour
+// balance can process (none for the usual 8-bit YUV), the balance, and the
+// conversion for the sink.
+//
 // The frame sink's format is fixed in front of it, where a text renderer is
 // put (SubtitleOutput.h): the renderer then takes the picture in it and hands
 // its text over as pictures of its own (FrameOverlays.h), rather than
@@ -177,7 +178,7 @@ ElementPtr videoOutput(ElementPtr sink, bool toFrames) {
 // turn of a picture filmed sideways right behind it: in the thread that
 // scales, ahead of playbin's video queue (FrameSink.h), on the small picture
 // (Orientation.h).
-ElementPtr scalerWithLimit(ElementPtr scale, FrameSink* frames) {
+ElementPtr scalerToArea(ElementPtr scale, FrameSink* frames) {
     if (!frames)
         return scale;
     ElementPtr turner =
@@ -256,7 +257,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), sinkElement.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
-    ElementPtr scaler = scalerWithLimit(std::move(scale), graph.frames.get());
+    ElementPtr scaler = scalerToArea(std::move(scale), graph.frames.get());
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scaler), std::move(videoSink));
