@@ -10,8 +10,11 @@
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
 
+#include "unicode/ProgramStateFile.h"
+
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,6 +46,7 @@ struct DvdTimecode;
 
 class BevelPanel;
 class ScreenSaverInhibitor;
+class TDSDecForm;
 class SeekBar;
 class TTsumami;
 class TwoColumnMenu;
@@ -171,6 +175,7 @@ private:
 
     // OpenMedia.cpp
     void OpenTimer1Timer();
+    void OpenFirstPendingFile();
     // subtitle: a subtitle file that came with the medium; empty for the one
     // beside it, if any.
     void OpenMedia(const QString& path, const QString& subtitle = QString());
@@ -187,6 +192,7 @@ private:
     void SpeedButtonOpen1Click();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& path);
+    QString DialogStartFolder() const;
     void ReadContentInfo();
     void ApplyPriority();
     void ActionPriority1Execute();
@@ -208,6 +214,9 @@ private:
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
     static void SetAccessibleDescription(QWidget* control, const QString& description);
+    void AnnounceSeekWhenLanded();
+    void AnnounceLandedSeek();
+    void AnnounceTimeDisplay();
     void Rewind();
     void Play();  // run, with the seek bar following
     void Pause(); // pause, the seek bar no longer following
@@ -256,6 +265,9 @@ private:
     void FitFrame();
     void TakeRectangleDefaults();
     void SaveSettings();
+    void LoadState();
+    void SaveState();
+    bool RunsFromFixedDisk() const;
 
     // History.cpp
     void ReloadHistory();
@@ -271,6 +283,8 @@ private:
     void ResumeDvdTime();
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
+    void ShowDvdMenuState();
+    void MoveDvdSeekBar();
     void FilterGraph1DVDChapterStart(unsigned chapter);
     void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);
     void FilterGraph1DVDDiscEjected();
@@ -294,6 +308,7 @@ private:
     void ActionSnap1Execute();
     void ActionSM1Execute();
     void ActionInfo1Execute();
+    void CloseCodecWindow();
     void CollectCodecInfo();
 
     // ShellIntegration.cpp
@@ -307,7 +322,8 @@ private:
     int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
     int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
-    // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
+    // Absolute paths that FileExistsW accepted, appended by QueueFile; taken
+    // one medium at a time by OpenTimer1Timer.
     QStringList FPendingFiles;
     QStringList FPlayableExtensions;      // FormCreate
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
@@ -322,6 +338,7 @@ private:
     unsigned FDvdChapter = 0;             // DVD events, CloseMedia
     unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
     bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
@@ -335,6 +352,10 @@ private:
     bool FSettingsUnread = false;
     // Whether the program's folder is on a fixed disk, where settings may be written.
     std::function<bool(const QString& folder)> FIsFixedDisk;
+    // What the program remembers for itself beside the settings file (resume
+    // places, track choices, delays): LoadState at start; the features that
+    // remember change FState.state(); saved with the settings and at close.
+    ProgramStateFile FState;
     QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known
     // Top, left, width, height: keys the settings file lacked, whose defaults
     // wait for the window's first framed outer rectangle (TakeRectangleDefaults).
@@ -343,6 +364,8 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
+    // The codec window while it shows (ActionInfo1Execute).
+    QPointer<TDSDecForm> FCodecForm;
 };
 
 } // namespace namido

@@ -1,5 +1,6 @@
 // The real program on a real X server: what a person sees on the screen.
 
+#include "colours.h"
 #include "fixtures.h"
 #include "unicode/TextCodecs.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -51,6 +53,17 @@ protected:
     }
     // The part of the screen where the window's video area is.
     QImage VideoArea() const { return Screen().copy(0, 0, 580, 391); }
+    // Why a window of the program may be missing: whether it still runs, and
+    // what it said.
+    std::string ProgramReport() {
+        QString report = process.state() == QProcess::NotRunning
+                             ? QStringLiteral("the program ended with %1").arg(process.exitCode())
+                             : QStringLiteral("the program runs");
+        const QByteArray said = process.readAllStandardError().right(4000);
+        if (!said.isEmpty())
+            report += QStringLiteral(", its error output:\n") + QString::fromLocal8Bit(said);
+        return report.toStdString();
+    }
 
     QTemporaryDir temp;
     QString program;
@@ -81,6 +94,29 @@ TEST_F(ProgramTest, AClipGivenOnTheCommandLinePlaysInTheVideoArea) {
     // wide as the picture.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 20; }, kBound));
+}
+
+// A first start on a Japanese desktop, whose default font (Noto Sans CJK)
+// spaces its lines half as high again as its letters: the time display shows
+// all three of its lines whole, the last one not cut by the display's edge.
+TEST_F(ProgramTest, OnAJapaneseDesktopTheTimeDisplaysThreeLinesShowWhole) {
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("LANG", "ja_JP.UTF-8");
+    env.remove("LC_ALL");
+    process.setProcessEnvironment(env);
+    process.start(program, {namido::test::fixture("clip.mp4")});
+    // The display as designed: its panel right of the knobs in the lower row.
+    const auto display = [&] { return Screen().copy(357, 420, 217, 42); };
+    std::vector<std::pair<int, int>> bands;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bands = namido::test::limeInkBands(display());
+            return bands.size() == 3;
+        },
+        kBound))
+        << bands.size() << " lines seen";
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.back().second, 41) << "the last line runs into the bottom edge";
 }
 
 TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
@@ -144,7 +180,7 @@ QString WindowProperties(const QString& window) {
 TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     QString properties;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -170,7 +206,7 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     // repeat on, control panel off, then closed from the menu (Esc, X).
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(window) == QRect(150, 100, 600, 500); },
                                 kBound));
     Xdo({"windowfocus", "--sync", window});
@@ -234,7 +270,7 @@ TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
     // The error box for the text, captioned with the program's title; once it
     // is closed the queue goes on with the files that came back.
     const QString box = FindWindow({"--name", "^ナミド3$"});
-    ASSERT_FALSE(box.isEmpty());
+    ASSERT_FALSE(box.isEmpty()) << ProgramReport();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
     EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
@@ -307,14 +343,14 @@ TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHold
     }
     process.start(program, {namido::test::fixture("colours.mkv")});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     // The red quadrant on screen, a quarter of the (shrunk) picture.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsQuadrantRed) > 580 * 387 / 5; }, kBound));
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "ctrl+c"});
     const QString snap = FindWindow({"--name", "スナップショット"});
-    ASSERT_FALSE(snap.isEmpty());
+    ASSERT_FALSE(snap.isEmpty()) << ProgramReport();
     EXPECT_FALSE(HasTransientParent(snap)) << "a window of its own, with its own taskbar entry";
     // 720x480 below the menu bar, as the video itself, not as the main window showed it.
     QRect area;
@@ -429,7 +465,7 @@ protected:
         EXPECT_TRUE(process.waitForStarted(kBound));
         const QString window = FindWindow(
             {"--pid", QString::number(process.processId()), "--name", "ナミド3 日本語版"});
-        EXPECT_FALSE(window.isEmpty());
+        EXPECT_FALSE(window.isEmpty()) << ProgramReport();
         // Framed and placed: two readings in a row agree.
         QRect previous;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -510,6 +546,37 @@ TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereIt
         Xdo(keys);
         EXPECT_TRUE(process.waitForFinished(kBound));
         EXPECT_EQ(StoredRectangle(), outer);
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
+// A width or height of 0 or less in a hand-edited or damaged settings file
+// gives the window its smallest size: it is shown, never a sliver.
+TEST_F(ProgramUnderWindowManagerTest, ASizeOfZeroOrLessGivesTheSmallestWindow) {
+    for (const char* size : {"RIGHT=0\r\nBOTTOM=500", "RIGHT=-3\r\nBOTTOM=500",
+                             "RIGHT=600\r\nBOTTOM=-10", "RIGHT=0\r\nBOTTOM=0"}) {
+        SCOPED_TRACE(size);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(QByteArray("[RECT]\r\nTOP=100\r\nLEFT=150\r\n") + size + "\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        EXPECT_TRUE(IsShown(window));
+        // The smallest size the window takes, as it tells the window manager.
+        const QString hints = Property(window, "WM_NORMAL_HINTS");
+        const QStringList smallest =
+            hints.section("minimum size:", 1).section('\n', 0, 0).split(" by ");
+        ASSERT_EQ(smallest.size(), 2) << hints.toStdString();
+        const QSize minimum(smallest[0].trimmed().toInt(), smallest[1].trimmed().toInt());
+        EXPECT_GT(minimum.width(), 300);
+        EXPECT_GT(minimum.height(), 70);
+        const QRect inner = WindowGeometry(window);
+        EXPECT_GE(inner.width(), minimum.width());
+        EXPECT_GE(inner.height(), minimum.height());
         process.kill();
         process.waitForFinished(kBound);
         QFile::remove(temp.filePath("namido3.ini"));
