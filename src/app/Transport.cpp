@@ -43,7 +43,8 @@ void TNamido1Form::ActionPlay1Execute() {
         OpenDvd(QString());
         return;
     }
-    if (FilterGraph1->duration() / 10000 <= 0)
+    // An unknown length is no empty medium: it plays.
+    if (FilterGraph1->duration() / 10000 <= 0 && !FilterGraph1->isDurationUnknown())
         return;
     FilterGraph1->state() == GraphState::Playing ? Pause() : Play();
 }
@@ -75,6 +76,7 @@ void TNamido1Form::ActionLoop1Execute() {
 void TNamido1Form::FilterGraph1GraphComplete() {
     if (!FilterGraph1->isActive())
         return;
+    ForgetResumePlace();
     if (ActionLoop1->isChecked()) {
         Rewind();
         DSTrackBar1->setValue(0);

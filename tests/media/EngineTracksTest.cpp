@@ -5,6 +5,7 @@
 // into a real VideoWindow (offscreen).
 #include "AudioTap.h"
 #include "EngineWaits.h"
+#include "ShownPicture.h"
 #include "fixtures.h"
 #include "media/output/VideoWindow.h"
 
@@ -86,7 +87,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
     }
 
-    QImage picture() const { return window.frame().image; }
+    QImage picture() const { return test::shownPicture(window); }
     Ink bottomInk() const {
         const QImage image = picture();
         return inkIn(image, image.height() * 2 / 3, image.height());

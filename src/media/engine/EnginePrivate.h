@@ -13,6 +13,7 @@
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
+#include "media/pipeline/GraphShutdown.h"
 #include "media/pipeline/PlayStreams.h"
 
 #include <QEventLoop>
@@ -43,6 +44,15 @@ struct Waiter {
 // The URI of a local file; empty when it has none.
 QByteArray fileUri(const QString& path);
 
+// A file as it stands on disk: the one a rendered medium reads, cut short
+// while it plays, is the same file grown shorter.
+struct FileOnDisk {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+std::optional<FileOnDisk> fileOnDisk(const QString& path);
+
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
 
@@ -54,8 +64,28 @@ void dumpGraph(GstElement* pipeline, const char* occasion);
 // (EngineSubtitles.cpp).
 void watchSubtitleStreams(GstElement* playbin);
 
+// The refusal of a medium that has text streams and nothing else, as
+// GStreamer words it; nothing for any other (EngineSubtitles.cpp).
+std::optional<EngineError> textWithoutPicture(GstElement* playbin);
+
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
+
+// While it lives no frame of the sink reaches the window: a medium that
+// prerolls at its start and goes on from elsewhere shows nothing of its start.
+class FramesHeldBack {
+public:
+    FramesHeldBack(FrameSink* frames, bool hold);
+    ~FramesHeldBack();
+    FramesHeldBack(const FramesHeldBack&) = delete;
+    FramesHeldBack& operator=(const FramesHeldBack&) = delete;
+
+private:
+    FrameSink* frames_;
+};
 
 struct ColorValues {
     int brightness = kBrightness.neutral;
@@ -80,14 +110,28 @@ struct MediaEngine::Private {
     bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
+    // Where a medium of unknown length ended, which is then its length.
+    std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // A part played over and over (EngineRepeat.cpp), and whether the segment
+    // playing now ends with SEGMENT_DONE (a segment seek) rather than EOS.
+    struct RepeatPart {
+        qint64 from = 0;
+        qint64 to = 0;
+        bool holds(qint64 position) const { return position >= from && position <= to; }
+    };
+    std::optional<RepeatPart> repeatPart;
+    bool segmentEndsInDone = false;
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
+    QList<Chapter> chapters;  // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
+    std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -128,6 +172,7 @@ struct MediaEngine::Private {
     bool dvdSpeedToCheck = false;
     QTimer dvdClock;
     std::unique_ptr<DiscMonitor> discMonitor;
+    std::optional<DvdDisc> disc; // the drive's disc, read at its render
 
     // The streams to choose among and the choices made (EngineTracks.cpp,
     // EngineDvdTracks.cpp).
@@ -184,6 +229,9 @@ struct MediaEngine::Private {
     void render(const char* uri);
     // Waits for the preroll of the URI set; throws EngineError.
     void awaitRender();
+    // A rendered file goes on from `position` (the start for 0 or a place
+    // beyond its end).
+    void startAt(qint64 position);
     // Sets the pipeline to PAUSED and waits for the preroll or a failure;
     // false when the wait timed out.
     bool waitForPreroll(Waiter& waiter);
@@ -213,6 +261,12 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onToc(GstMessage* message);
+    void onSegmentDone(GstMessage* message);
+    void endRepeat(); // a seek left the part: the repeat is over
+    void onEnd();
+    void noteRendered(const QString& path);
+    bool wasCutShort() const;
     void setVideoSize(const QSize& size);
 
     // State changes; a refusal throws EngineError with the element's message.
@@ -237,6 +291,8 @@ struct MediaEngine::Private {
     void watchDrive(const QString& drive);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> knownDuration() const;
+    void noteEnd();
     std::optional<qint64> queryPosition();
     // Where the picture stands or is about to: the target of a seek on its
     // way, else the pipeline's position, else the last one it gave.

@@ -1,5 +1,6 @@
 // Subtitle files, the subtitle stream shown, and loading a subtitle file for
 // the medium that plays.
+#include "media/engine/EngineErrors.h"
 #include "media/engine/EnginePrivate.h"
 #include "media/pipeline/PlayStreams.h"
 #include "media/subtitles/SubtitleFileSource.h"
@@ -119,6 +120,23 @@ bool MediaEngine::Private::playsSubtitleFile(int textStream) const {
     return source && isWithinUriElement(GST_OBJECT(source.get()), subtitleUri);
 }
 
+// playsink refuses a text stream with nothing to draw it on (neither video
+// nor a visualisation), but only when it has no text sink of its own to hand
+// it to: with the relay it prerolls on nothing at all, and the medium would
+// stand still at 0:00:00 for ever. It is refused with playsink's own error.
+std::optional<EngineError> textWithoutPicture(GstElement* playbin) {
+    gint video = 0;
+    gint audio = 0;
+    gint text = 0;
+    g_object_get(playbin, "n-video", &video, "n-audio", &audio, "n-text", &text, nullptr);
+    if (text == 0 || video > 0 || audio > 0)
+        return std::nullopt;
+    const char* message = g_dgettext("gst-plugins-base-1.0",
+                                     "Can't play a text file without video or visualizations.");
+    return EngineError(QString::fromUtf8(message),
+                       errorCode(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT));
+}
+
 bool MediaEngine::Private::comesFromSubtitleFile(GstMessage* message) const {
     return !subtitleUri.isEmpty() && isWithinUriElement(GST_MESSAGE_SRC(message), subtitleUri);
 }
@@ -135,9 +153,11 @@ void MediaEngine::loadSubtitleFile(const QString& path) {
     const GstState target = d->targetState();
     const bool wasStopped = d->stopped;
     const TrackState::Choices choices = d->trackChoices();
+    const auto repeating = d->repeatPart; // a part repeating goes on repeating
     renderFile(medium, path);
+    d->repeatPart = repeating;
     d->restoreTrackChoices(choices);
-    if (at && *at > 0)
+    if (at && (*at > 0 || repeating))
         d->seek(d->rate, *at, std::nullopt);
     if (target == GST_STATE_PLAYING)
         run();

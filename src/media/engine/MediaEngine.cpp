@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace namido::media {
 
 namespace {
@@ -170,7 +172,7 @@ void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     frameRefresh.stop();
     rateChange.stop();
-    gst_element_set_state(playbin(), GST_STATE_NULL);
+    shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
     if (graph.subtitles)
@@ -187,12 +189,18 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    repeatPart.reset();
+    segmentEndsInDone = false;
+    endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
+    chapters.clear();
     videoSize = QSize();
     renderedPath.clear();
+    renderedFile.reset();
     subtitlePath.clear();
     subtitleUri.clear();
     caughtError.reset();
@@ -206,6 +214,7 @@ void MediaEngine::Private::emptyGraph() {
     dvdSpeed = 1.0;
     dvdSpeedToCheck = false;
     discMonitor.reset();
+    disc.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {
@@ -216,7 +225,8 @@ void MediaEngine::Private::interruptWaiter() {
     waiter = nullptr;
 }
 
-void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
+void MediaEngine::renderFile(const QString& path, const QString& subtitleFile,
+                             qint64 startPosition) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     const QByteArray uri = fileUri(path);
@@ -225,10 +235,12 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     // paused picture then follows it.
     if (d->subtitleFor(path, subtitleFile) == d->subtitlePath && d->takeEarlyPreroll(uri)) {
         const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
+        const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
         d->awaitRender();
+        d->startAt(startPosition);
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
-        d->renderedPath = path;
+        d->noteRendered(path);
         d->readStreams();
         return;
     }
@@ -238,9 +250,41 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
+    const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
     d->render(uri.constData());
-    d->renderedPath = path;
+    d->startAt(startPosition);
+    d->noteRendered(path);
     d->readStreams();
+}
+
+void MediaEngine::Private::noteRendered(const QString& path) {
+    renderedPath = path;
+    renderedFile = fileOnDisk(path);
+}
+
+std::optional<FileOnDisk> fileOnDisk(const QString& path) {
+    struct stat status {};
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
+    if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
+}
+
+// The flush of the seek is over when it returns: what comes after is from
+// the place asked for.
+void MediaEngine::Private::startAt(qint64 position) {
+    if (position > 0 && position < q->duration())
+        seek(rate, position, std::nullopt);
+}
+
+FramesHeldBack::FramesHeldBack(FrameSink* frames, bool hold) : frames_(hold ? frames : nullptr) {
+    if (frames_)
+        frames_->holdFrames(true);
+}
+
+FramesHeldBack::~FramesHeldBack() {
+    if (frames_)
+        frames_->holdFrames(false);
 }
 
 QByteArray fileUri(const QString& path) {
@@ -272,6 +316,8 @@ void MediaEngine::Private::awaitRender() {
     this->waiter = nullptr;
     caughtErrorGrace.stop();
     caughtError.reset();
+    if (waiter.prerolled && !waiter.error && mode == GraphMode::Normal)
+        waiter.error = textWithoutPicture(playbin());
     if (!waiter.prerolled || waiter.error)
         throwRenderFailure(waiter, !inTime);
 

@@ -1,14 +1,17 @@
 #include "media/subtitles/SecondSubtitleLine.h"
 
 #include "media/subtitles/SubtitleFileCues.h"
+#include "media/subtitles/SubtitleFileSource.h"
 #include "media/subtitles/SubtitleFiles.h"
 #include "media/subtitles/SubtitleOutput.h"
+#include "media/subtitles/SubtitleText.h"
 #include "media/subtitles/VideoPathPlace.h"
+#include "unicode/NativePaths.h"
 
 #include <QFile>
 #include <QtGlobal>
 
-#include <glib/gstdio.h>
+#include <gst/video/video.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +28,6 @@ constexpr double kSecondLineScale = 0.8;
 // The first picture after a flush waits this long at most for its cue (as
 // the first line's does).
 constexpr std::chrono::milliseconds kCueWait{300};
-// Larger than any subtitle file: such a file is something else.
-constexpr goffset kLargestSubtitleFile = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -42,6 +43,8 @@ struct SecondSubtitleLine::State {
     GstSegment segment{};
     bool firstPicture = true;
     QString drawn;
+    // The first line's pictures, kept off the renderer while it draws.
+    GstVideoOverlayComposition* firstLine = nullptr;
 };
 
 namespace {
@@ -87,12 +90,48 @@ void drawFor(SecondSubtitleLine::State& state, GstElement* renderer, GstBuffer* 
     g_object_set(renderer, "text", text.constData(), nullptr);
 }
 
+// The text renderer would copy the pictures the first line's renderer
+// attached into its own composition (assrender never does), and the frame
+// would carry both: they are taken off the frame on its way in and given
+// back on its way out, beside the second line's own.
+void holdFirstLine(SecondSubtitleLine::State& state, GstPadProbeInfo* info) {
+    GstBuffer* picture = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstVideoOverlayCompositionMeta* meta = gst_buffer_get_video_overlay_composition_meta(picture);
+    if (!meta)
+        return;
+    picture = gst_buffer_make_writable(picture);
+    GST_PAD_PROBE_INFO_DATA(info) = picture;
+    meta = gst_buffer_get_video_overlay_composition_meta(picture);
+    const std::lock_guard lock(state.mutex);
+    if (state.firstLine)
+        gst_video_overlay_composition_unref(state.firstLine);
+    state.firstLine = gst_video_overlay_composition_ref(meta->overlay);
+    gst_buffer_remove_meta(picture, &meta->meta);
+}
+
+GstPadProbeReturn giveFirstLineBack(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    auto& state = **static_cast<std::shared_ptr<SecondSubtitleLine::State>*>(data);
+    GstVideoOverlayComposition* firstLine = nullptr;
+    {
+        const std::lock_guard lock(state.mutex);
+        firstLine = std::exchange(state.firstLine, nullptr);
+    }
+    if (!firstLine)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* picture = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = picture;
+    gst_buffer_add_video_overlay_composition_meta(picture, firstLine);
+    gst_video_overlay_composition_unref(firstLine);
+    return GST_PAD_PROBE_OK;
+}
+
 GstPadProbeReturn onPicture(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto& state = **static_cast<std::shared_ptr<SecondSubtitleLine::State>*>(data);
     const ElementPtr renderer(gst_pad_get_parent_element(pad));
     if (!renderer)
         return GST_PAD_PROBE_OK;
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        holdFirstLine(state, info);
         drawFor(state, renderer.get(), GST_PAD_PROBE_INFO_BUFFER(info));
         return GST_PAD_PROBE_OK;
     }
@@ -135,20 +174,10 @@ ElementPtr makeRenderer(const std::shared_ptr<SecondSubtitleLine::State>& state)
                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_BUFFER),
                       onPicture, new std::shared_ptr<SecondSubtitleLine::State>(state),
                       deleteState);
+    const PadPtr out(gst_element_get_static_pad(element, "src"));
+    gst_pad_add_probe(out.get(), GST_PAD_PROBE_TYPE_BUFFER, giveFirstLineBack,
+                      new std::shared_ptr<SecondSubtitleLine::State>(state), deleteState);
     return renderer;
-}
-
-bool readBounded(const QString& path, QByteArray& bytes) {
-    const QByteArray file = QFile::encodeName(path);
-    GStatBuf status;
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (g_stat(file.constData(), &status) != 0 || status.st_size > kLargestSubtitleFile ||
-        !g_file_get_contents(file.constData(), &contents, &length, nullptr))
-        return false;
-    bytes = QByteArray(contents, qsizetype(std::min<gsize>(length, kLargestSubtitleFile)));
-    g_free(contents);
-    return true;
 }
 
 } // namespace
@@ -210,13 +239,15 @@ void SecondSubtitleLine::reset() {
     state_->segment = GstSegment{};
     state_->firstPicture = true;
     state_->drawn.clear();
+    if (state_->firstLine)
+        gst_video_overlay_composition_unref(std::exchange(state_->firstLine, nullptr));
 }
 
 std::vector<TimedText> secondLineCuesOfFile(const QString& path) {
-    QByteArray bytes;
-    if (!readBounded(path, bytes))
+    const std::optional<QByteArray> bytes = readSubtitleFile(NativeFromPath(path));
+    if (!bytes)
         return {};
-    const TimedSubtitles subtitles = subtitleFileCues(subtitleText(bytes), isSsaFile(path));
+    const TimedSubtitles subtitles = subtitleFileCues(subtitleText(*bytes), isSsaFile(path));
     std::vector<TimedText> cues;
     for (std::size_t i = 0; i < subtitles.cues.size(); ++i) {
         const TimedCue& cue = subtitles.cues[i];
