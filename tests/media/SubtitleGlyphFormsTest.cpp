@@ -177,14 +177,14 @@ protected:
         engine.setActive(true);
     }
 
-    // The flat grey HD clip (the picture is never enlarged before the
-    // subtitles are drawn) under a name of the test's own, with the subtitle
+    // The flat grey clip under a name of the test's own, with the subtitle
     // file beside it, rendered.
     void renderWithSubtitles() {
         const QString clip = folder.path() + QStringLiteral("/glyphs.mkv");
-        ASSERT_EQ(::symlink(NativeFromPath(fixture(QStringLiteral("subtitles/hd.mkv"))).constData(),
-                            NativeFromPath(clip).constData()),
-                  0);
+        ASSERT_EQ(
+            ::symlink(NativeFromPath(fixture(QStringLiteral("subtitles/plain.mkv"))).constData(),
+                      NativeFromPath(clip).constData()),
+            0);
         QFile file(folder.path() + QStringLiteral("/glyphs.") +
                    QString::fromLatin1(GetParam().extension));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
