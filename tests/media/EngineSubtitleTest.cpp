@@ -5,7 +5,7 @@
 // to a file without them. The fixtures are flat grey pictures: subtitle text
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
-#include "ShownPicture.h"
+#include "SettledFrame.h"
 #include "fixtures.h"
 #include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,18 +128,10 @@ protected:
 
     // The picture shown once a seek to `at` has settled (paused or stopped).
     QImage frameAt(qint64 at) {
-        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
-        engine.setPositions(at, std::nullopt);
-        EXPECT_TRUE(waitForSignal(settled));
-        EXPECT_TRUE(waitUntil([&] {
-            return window.frameTimestamp() <= at && window.frameTimestamp() > at - kFrame;
-        }));
-        // The preroll's picture arrives as a queued delivery of its own.
-        QTest::qWait(50);
-        const QImage shown = shownPicture(window);
+        const QImage frame = test::settledFrameAt(engine, window, at);
         if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
-            shown.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
-        return shown;
+            frame.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
+        return frame;
     }
 
     // Plays the rendered file to its end at the rate set, looking at every

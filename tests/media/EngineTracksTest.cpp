@@ -5,7 +5,7 @@
 // into a real VideoWindow (offscreen).
 #include "AudioTap.h"
 #include "EngineWaits.h"
-#include "ShownPicture.h"
+#include "SettledFrame.h"
 #include "fixtures.h"
 #include "media/output/VideoWindow.h"
 

@@ -3,6 +3,7 @@
 #include "media/subtitles/SubtitleFileCues.h"
 #include "media/subtitles/SubtitleFileSource.h"
 #include "media/subtitles/SubtitleFiles.h"
+#include "media/subtitles/SubtitleMarkup.h"
 #include "media/subtitles/SubtitleOutput.h"
 #include "media/subtitles/SubtitleText.h"
 #include "media/subtitles/VideoPathPlace.h"
@@ -86,7 +87,10 @@ void drawFor(SecondSubtitleLine::State& state, GstElement* renderer, GstBuffer* 
     if (markup == state.drawn)
         return;
     state.drawn = markup;
-    const QByteArray text = markup.toUtf8();
+    // In the player's language, as the first line (SubtitleMarkup.h), and
+    // bounded as its cues are.
+    const QByteArray text =
+        markup.isEmpty() ? QByteArray() : rendererTextCue(markup.toUtf8(), true, kSubtitleLanguage);
     g_object_set(renderer, "text", text.constData(), nullptr);
 }
 

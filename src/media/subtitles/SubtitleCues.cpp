@@ -26,15 +26,11 @@ void SubtitleCues::streamStarted(const std::string& streamId) {
     keptBytes_ = 0;
 }
 
-void SubtitleCues::switchStream(const std::string& streamId, std::vector<BufferPtr> cues) {
-    {
-        const std::lock_guard lock(mutex_);
-        streamId_ = streamId;
-        kept_.clear();
-        keptBytes_ = 0;
-    }
-    for (BufferPtr& cue : cues)
-        keep(cue.get());
+void SubtitleCues::switchStream(const std::string& streamId) {
+    const std::lock_guard lock(mutex_);
+    streamId_ = streamId;
+    kept_.clear();
+    keptBytes_ = 0;
 }
 
 void SubtitleCues::flushed() {

@@ -141,8 +141,9 @@ SubtitleOutput::~SubtitleOutput() = default;
 
 void SubtitleOutput::switchTo(GstPad* input) {
     SubtitleInputs::Stream stream = inputs_.streamOf(input);
-    state_->cues->switchStream(stream.streamId, std::move(stream.cues));
-    switchSubtitleRelay(relay_.get(), stream.caps.get());
+    switchSubtitleRelay(relay_.get(),
+                        std::make_unique<SubtitleSwitch>(SubtitleSwitch{
+                            stream.streamId, std::move(stream.caps), std::move(stream.cues)}));
 }
 
 void SubtitleOutput::setHidden(bool hidden) {

@@ -3,6 +3,7 @@
 #include "media/gst/GstPtr.h"
 #include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SsaScript.h"
 #include "media/subtitles/SubtitleMarkup.h"
 
 #include <cstring>
@@ -28,8 +29,8 @@ struct NamidoSubtitleRelay {
     gboolean async;
     gboolean sync;
     gint hidden; // atomic: cues are kept but not shown
-    // The caps of a stream switched to, for its next segment (object lock).
-    GstCaps* switchCaps;
+    // A stream switched to, taken over at its next segment (object lock).
+    namido::media::SubtitleSwitch* pendingSwitch;
 };
 struct NamidoSubtitleRelayClass {
     GstElementClass parent;
@@ -91,6 +92,25 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
+bool isScript(const GstStructure* s) {
+    return gst_structure_has_name(s, "application/x-ass") ||
+           gst_structure_has_name(s, "application/x-ssa");
+}
+
+// An SSA/ASS stream's script header, its codec data.
+QByteArray scriptHeader(const GstStructure* s) {
+    const GValue* value = gst_structure_get_value(s, "codec_data");
+    GstBuffer* data =
+        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
+    QByteArray header;
+    GstMapInfo map;
+    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
+        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(data, &map);
+    }
+    return header;
+}
+
 // The bound for the stream's cues: an SSA/ASS stream's on what its events
 // ask of libass, from its script header; a text stream's on what one cue
 // carries.
@@ -105,19 +125,9 @@ void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
                               : TextCues::Plain;
         return;
     }
-    if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
-               !gst_structure_has_name(s, "application/x-ssa")))
+    if (!s || !isScript(s))
         return;
-    QByteArray header;
-    const GValue* value = gst_structure_get_value(s, "codec_data");
-    GstBuffer* data =
-        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
-    GstMapInfo map;
-    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
-        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-        gst_buffer_unmap(data, &map);
-    }
-    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
+    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(scriptHeader(s));
 }
 
 // Bounding a cue of this size or less takes a moment whatever it holds:
@@ -139,9 +149,11 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
         return event;
     const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
-    const auto work = [bound, textCues, chunk] {
-        return bound ? bound->bounded(chunk)
-                     : namido::media::boundedTextCue(chunk, textCues == TextCues::Markup);
+    const auto work = [bound, textCues, chunk]() -> std::optional<QByteArray> {
+        if (bound)
+            return bound->bounded(chunk);
+        return namido::media::rendererTextCue(chunk, textCues == TextCues::Markup,
+                                              namido::media::kSubtitleLanguage);
     };
     const std::optional<std::optional<QByteArray>> within =
         chunk.size() <= kEventBoundInStream ? std::optional(work())
@@ -184,25 +196,70 @@ GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     return isHidden(relay) ? passOver(relay, buffer) : passOn(relay, buffer);
 }
 
-// A stream switched to comes with its caps when they differ from those of
-// the stream before: the renderer (or the renderer's kind) follows them
-// before the stream's cues are passed on.
-void takeSwitchCaps(NamidoSubtitleRelay* relay) {
-    GST_OBJECT_LOCK(relay);
-    const namido::media::CapsPtr caps(std::exchange(relay->switchCaps, nullptr));
-    GST_OBJECT_UNLOCK(relay);
-    if (!caps)
-        return;
-    const namido::media::CapsPtr current(gst_pad_get_current_caps(relay->srcpad));
-    if (current && gst_caps_is_equal(current.get(), caps.get()))
-        return;
-    followStream(relay, caps.get());
-    connectTo(relay, caps.get());
-    gst_pad_push_event(relay->srcpad, gst_event_new_caps(caps.get()));
+// The caps the renderer is given for a stream's: plain text goes on as
+// markup (in its language, rendererTextCue), an SSA/ASS script's header
+// declares its language; nothing when they stay as they are.
+GstCaps* rendererCaps(const GstCaps* caps) {
+    const GstStructure* s =
+        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!s)
+        return nullptr;
+    if (gst_structure_has_name(s, "text/x-raw")) {
+        if (g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0)
+            return nullptr;
+        GstCaps* markup = gst_caps_copy(caps);
+        gst_caps_set_simple(markup, "format", G_TYPE_STRING, "pango-markup", nullptr);
+        return markup;
+    }
+    if (!isScript(s))
+        return nullptr;
+    const QByteArray header = scriptHeader(s);
+    const QByteArray declared =
+        namido::media::withScriptLanguage(header, namido::media::kSubtitleLanguage);
+    if (declared == header)
+        return nullptr;
+    GstCaps* script = gst_caps_copy(caps);
+    GstBuffer* buffer = gst_buffer_new_memdup(declared.constData(), gsize(declared.size()));
+    gst_caps_set_simple(script, "codec_data", GST_TYPE_BUFFER, buffer, nullptr);
+    gst_buffer_unref(buffer);
+    return script;
 }
 
-// What an event tells of the stream, before and after it is passed on.
-void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
+// A stream switched to, at its first segment since: the renderer (or the
+// renderer's kind) follows its caps, and its cues kept as they came to the
+// combiner are bounded as the relay bounds its own, to be passed on again
+// where they run across the segment's start.
+void takeSwitch(NamidoSubtitleRelay* relay) {
+    GST_OBJECT_LOCK(relay);
+    const std::unique_ptr<namido::media::SubtitleSwitch> taken(
+        std::exchange(relay->pendingSwitch, nullptr));
+    GST_OBJECT_UNLOCK(relay);
+    if (!taken)
+        return;
+    const GstCaps* caps = taken->caps.get();
+    if (caps) {
+        followStream(relay, caps);
+        connectTo(relay, caps);
+        const namido::media::CapsPtr forRenderer(rendererCaps(caps));
+        const GstCaps* given = forRenderer ? forRenderer.get() : caps;
+        const namido::media::CapsPtr current(gst_pad_get_current_caps(relay->srcpad));
+        if (!current || !gst_caps_is_equal(current.get(), given))
+            gst_pad_push_event(relay->srcpad, gst_event_new_caps(const_cast<GstCaps*>(given)));
+    }
+    namido::media::SubtitleCues& cues = cuesOf(relay);
+    cues.switchStream(taken->streamId);
+    for (namido::media::BufferPtr& cue : taken->cues) {
+        const std::optional<GstBuffer*> within = bounded(relay, cue.release());
+        if (!within)
+            return; // let go by a flush
+        cues.keep(*within);
+        gst_buffer_unref(*within);
+    }
+}
+
+// What an event tells of the stream, before it is passed on; the event to
+// pass on.
+GstEvent* beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_STREAM_START: {
         const gchar* id = nullptr;
@@ -222,14 +279,19 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         gst_event_parse_caps(event, &caps);
         followStream(relay, caps);
         connectTo(relay, caps);
+        if (const namido::media::CapsPtr renderer{rendererCaps(caps)}) {
+            gst_event_unref(event);
+            return gst_event_new_caps(renderer.get());
+        }
         break;
     }
     case GST_EVENT_SEGMENT:
-        takeSwitchCaps(relay);
+        takeSwitch(relay);
         break;
     default:
         break;
     }
+    return event;
 }
 
 void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment* segment,
@@ -269,7 +331,7 @@ gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
         gst_event_unref(event);
         return TRUE;
     }
-    beforeEvent(relay, event);
+    event = beforeEvent(relay, event);
     const GstEventType type = GST_EVENT_TYPE(event);
     GstSegment segment;
     GstClockTime reached = GST_CLOCK_TIME_NONE;
@@ -400,8 +462,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 }
 
 void finalize(GObject* object) {
-    if (GstCaps* caps = reinterpret_cast<NamidoSubtitleRelay*>(object)->switchCaps)
-        gst_caps_unref(caps);
+    delete reinterpret_cast<NamidoSubtitleRelay*>(object)->pendingSwitch;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
@@ -467,12 +528,10 @@ GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues
     return element;
 }
 
-void switchSubtitleRelay(GstElement* element, const GstCaps* caps) {
+void switchSubtitleRelay(GstElement* element, std::unique_ptr<SubtitleSwitch> to) {
     auto* relay = reinterpret_cast<NamidoSubtitleRelay*>(element);
     GST_OBJECT_LOCK(relay);
-    if (relay->switchCaps)
-        gst_caps_unref(relay->switchCaps);
-    relay->switchCaps = caps ? gst_caps_copy(caps) : nullptr;
+    delete std::exchange(relay->pendingSwitch, to.release());
     GST_OBJECT_UNLOCK(relay);
 }
 

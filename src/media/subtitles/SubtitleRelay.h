@@ -25,6 +25,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace namido::media {
 
@@ -37,10 +39,18 @@ using SubtitleTarget = std::function<void(GstPad* relaySrc, const GstCaps* caps)
 // GStreamer must be initialised.
 GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues> cues);
 
-// From any thread: another of playbin's text streams is shown from its next
-// segment on (the caller then flushes where the picture stands); its cues
-// are those given to the relay's SubtitleCues, its caps these.
-void switchSubtitleRelay(GstElement* relay, const GstCaps* caps);
+// Another of playbin's text streams to show: its id, caps and the cues it
+// has brought (SubtitleInputs.h), which its demuxer will not send again.
+struct SubtitleSwitch {
+    std::string streamId;
+    CapsPtr caps;
+    std::vector<BufferPtr> cues;
+};
+
+// From any thread: the relay shows that stream from its next segment on
+// (the caller then flushes where the picture stands); nothing pending for a
+// null switch.
+void switchSubtitleRelay(GstElement* relay, std::unique_ptr<SubtitleSwitch> to);
 
 // From any thread: a hidden relay passes the cues' times on as gaps, not the
 // cues (it keeps them for a seek all the same), so that nothing is drawn
