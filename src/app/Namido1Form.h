@@ -43,6 +43,7 @@ namespace media {
 class MediaEngine;
 class VideoWindow;
 struct DvdTimecode;
+struct MediaStreams;
 } // namespace media
 
 class BevelPanel;
@@ -125,6 +126,10 @@ public:
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
     QMenu* Chapters1 = nullptr;
+    QMenu* Audio1 = nullptr;
+    QMenu* Subtitles1 = nullptr;
+    QMenu* SecondSubtitles1 = nullptr; // inside Subtitles1
+    QAction* OpenSubtitle1 = nullptr;  // 字幕ファイルを開く, inside Subtitles1
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -339,6 +344,23 @@ private:
 
     // ContinuityKeys.cpp
     bool ContinuityKeyDown(const QKeyEvent* event);
+
+    // Tracks.cpp
+    void CreateTrackMenus();
+    void UpdateTrackMenus(); // PopupMenu1 opens: enabled with a medium open
+    void Audio1Popup();
+    void Subtitles1Popup();
+    void SecondSubtitles1Popup();
+    void ChooseAudio(int index);            // by menu or key; -1 none
+    void ChooseSubtitle(int index);         // -1: none shown
+    void ChooseSecondSubtitle(int index);   // -1: no second line
+    void ChooseAngle(int angle);            // a DVD title's, from 1
+    void OpenSubtitle1Execute();
+    TrackChoice SubtitleChoice(TrackKind kind, const media::MediaStreams& streams,
+                               int shown) const;
+    void RememberTrackChoice(const TrackChoice& choice);
+    void ApplyTrackChoices(); // OpenMedia: the choices kept for the file or its folder
+    bool TracksKeyDown(const QKeyEvent* event);
 
     // OnScreen.cpp
     // What a command did, written over the picture for a moment and told to

@@ -246,7 +246,7 @@ bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
         AnnounceTimeDisplay();
         return true;
     }
-    if (ContinuityKeyDown(event))
+    if (ContinuityKeyDown(event) || TracksKeyDown(event))
         return true;
     TTsumami* knob = nullptr;
     switch (event->key()) {

@@ -161,6 +161,10 @@ TEST_F(EngineTracksTest, SwitchingAudioWhilePausedKeepsThePauseAndThePlace) {
     EXPECT_EQ(engine.state(), GraphState::Paused);
     EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() != 0; }));
     EXPECT_NEAR(double(engine.currentPosition()), double(2 * kSecond), double(kFrame));
+    // The stream left behind waited in the paused sound output: a seek now
+    // must not wait for it.
+    standAt(3 * kSecond);
+    EXPECT_EQ(engine.state(), GraphState::Paused);
     tap.forget();
     engine.run();
     EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kEnglishTone); }))
@@ -345,6 +349,15 @@ TEST_F(DvdTracksTest, TheNavigatorsStreamsAreListedAndSwitched) {
     EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kEnglishTone); }))
         << tap.frequency();
     EXPECT_EQ(engine.streams().audioPlaying, 1);
+    // And back while paused, then a jump in the title.
+    engine.pause();
+    engine.selectAudioStream(0);
+    EXPECT_EQ(engine.state(), GraphState::Paused);
+    engine.dvdPlayAtTime(1, DvdTimecode{0, 0, 1, 0});
+    tap.forget();
+    engine.run();
+    EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kJapaneseTone); }))
+        << tap.frequency();
 
     EXPECT_EQ(topInk().white + bottomInk().white, 0);
     engine.selectSubtitleStream(0);

@@ -193,6 +193,8 @@ void MediaEngine::Private::selectDvdInput(PlayKind kind, int index) {
     if (index < 0 || index >= int(inputs.size()))
         return;
     (kind == PlayKind::Audio ? dvdTracks.audioChosen : dvdTracks.subpictureChosen) = true;
+    // The navigator's selectors drop what they do not pass on at once
+    // (sync-streams off): the new stream flows in any state.
     g_object_set(selector.get(), "active-pad", inputs[std::size_t(index)].get(), nullptr);
 }
 

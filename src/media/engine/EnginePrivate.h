@@ -215,6 +215,7 @@ struct MediaEngine::Private {
     void restoreTrackChoices(const TrackState::Choices& choices);
     void showFirstLine(bool shown);
     void switchTextStream(int playStream);
+    void switchPausedAudio(int playStream);
     // A flushing seek to where the picture stands, in any state: what the
     // video path draws changed.
     void showWhereThePictureStands();

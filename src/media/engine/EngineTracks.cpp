@@ -207,8 +207,10 @@ void MediaEngine::selectAudioStream(int index) {
         return;
     if (d->mode == GraphMode::Dvd)
         d->selectDvdInput(PlayKind::Audio, index);
-    else
+    else if (d->targetState() == GST_STATE_PLAYING)
         g_object_set(d->playbin(), "current-audio", index, nullptr);
+    else
+        d->switchPausedAudio(index);
     d->readStreams();
 }
 
@@ -271,6 +273,18 @@ void MediaEngine::Private::switchTextStream(int playStream) {
     passPlayStream(playbin(), PlayKind::Text, playStream);
     flushAfterCombiner(playbin(), PlayKind::Text);
     graph.subtitles->setHidden(false);
+    showWhereThePictureStands();
+}
+
+// playbin's own switch hands the new stream on once it flows, and while
+// paused it does not: the stream before waits in the paused sound output
+// (where a flush from upstream would no longer reach it, past the combiner),
+// the new one waits in the combiner for it. The combiner passes the new one
+// on, what comes after it is flushed, and the medium prerolls again where it
+// stands, with the new stream's sound.
+void MediaEngine::Private::switchPausedAudio(int playStream) {
+    passPlayStream(playbin(), PlayKind::Audio, playStream);
+    flushAfterCombiner(playbin(), PlayKind::Audio);
     showWhereThePictureStands();
 }
 

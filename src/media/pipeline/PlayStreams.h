@@ -51,7 +51,8 @@ void passPlayStream(GstElement* playbin, PlayKind kind, int index);
 // every stream has ended; a paused renderer holds a cue), and once the
 // combiner passes another stream on, a flush from upstream (a seek) no
 // longer reaches that far along the old stream's way: it would stop at the
-// combiner and wait for that thread for ever.
+// combiner and wait for that thread for ever. A seek follows (the flush ends
+// the segment).
 void flushAfterCombiner(GstElement* playbin, PlayKind kind);
 
 // The short name of a stream's caps as it came before decoding; empty for
