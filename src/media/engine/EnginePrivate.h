@@ -24,6 +24,9 @@
 
 namespace namido::media {
 
+// The engine's positions are GStreamer's nanoseconds / 100.
+inline constexpr qint64 kNanosecondsPerUnit = 100;
+
 // A caller waiting for the pipeline: a render waiting for the preroll (with a
 // nested event loop), or a refused state change collecting its error message.
 struct Waiter {
@@ -85,6 +88,15 @@ struct MediaEngine::Private {
     std::optional<qint64> lastPosition;
     TagListPtr tags;
     QSize videoSize;
+    std::optional<qint64> frameDuration; // from the video's frame rate
+    // While a frame step is on its way: the own time of the frame it goes to
+    // (ns), which the next step counts from (keys come faster than a step
+    // lands).
+    std::optional<GstClockTime> frameStepFrom;
+    bool stepping = false;       // a step event is on its way to the video sink
+    int forwardStepsWaiting = 0; // asked while one is on its way, sent one by one
+    // Steps moved the picture alone: the sound joins it before playing on.
+    bool soundBehindPicture = false;
     QString renderedPath;                   // the file rendered, as given
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
@@ -105,7 +117,7 @@ struct MediaEngine::Private {
     QByteArray early;
     bool collecting = false;
     std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
-    std::optional<QSize> collectedVideoSize;
+    std::optional<NativeVideo> collectedVideo;
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
@@ -177,7 +189,7 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
-    void setVideoSize(const QSize& size);
+    void setNativeVideo(const NativeVideo& video);
 
     // State changes; a refusal throws EngineError with the element's message.
     void changeState(GstState state);
@@ -207,6 +219,15 @@ struct MediaEngine::Private {
     std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
     void applyRate();
+    // The own time (ns) of the frame before the one at `shown`, and where a
+    // seek shows it; nothing before the first frame.
+    struct FrameStep {
+        GstClockTime frame;
+        GstClockTime seekTo;
+    };
+    std::optional<FrameStep> frameBefore(GstClockTime shown) const;
+    void sendFrameStep();
+    void bringSoundToPicture();
     void applyVolume();
     void applyColor();
     // Refuses a value outside its range (std::out_of_range).

@@ -124,12 +124,12 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         playbin(), [this](GstMessage* m) { route(m, false); },
         [this](GstMessage* m) { route(m, true); });
     UiBridge* const posted = bridge.get();
-    watchVideoDecoders(playbin(), [this, posted](QSize size) {
-        posted->post([this, size] {
+    watchVideoDecoders(graph, [this, posted](NativeVideo video) {
+        posted->post([this, video] {
             if (collecting)
-                collectedVideoSize = size;
+                collectedVideo = video;
             else
-                setVideoSize(size);
+                setNativeVideo(video);
         });
     });
     if (graph.frames)
@@ -166,6 +166,7 @@ void MediaEngine::Private::emptyGraph() {
         graph.frames->holdFrames(false);
         graph.frames->discardPending();
     }
+    graph.frameTimes->clear();
     if (graph.grabber)
         graph.grabber->forget();
     if (window)
@@ -179,6 +180,11 @@ void MediaEngine::Private::emptyGraph() {
     lastPosition.reset();
     tags.reset();
     videoSize = QSize();
+    frameDuration.reset();
+    frameStepFrom.reset();
+    stepping = false;
+    forwardStepsWaiting = 0;
+    soundBehindPicture = false;
     renderedPath.clear();
     subtitlePath.clear();
     subtitleUri.clear();

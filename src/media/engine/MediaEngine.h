@@ -130,6 +130,23 @@ public:
     // Absolute positions; a stop of nullopt keeps the stop position. Failures
     // are ignored. Seeks are accurate to the frame shown afterwards.
     void setPositions(qint64 current, std::optional<qint64> stop);
+    // A seek by `delta` from where the picture stands, or from where a seek on
+    // its way goes (keys come faster than seeks land), kept within the start
+    // and the length; accurate as setPositions. The position sought; nothing
+    // without a rendered file (and in DVD mode, where the navigator seeks).
+    std::optional<qint64> seekBy(qint64 delta);
+
+    // One frame's duration of the video playing, from its frame rate;
+    // nothing without video or without a rate (a still picture).
+    std::optional<qint64> frameDuration() const;
+    // Steps the picture of a file that is not playing by one frame: forwards
+    // to the next one, or backwards to the one before it exactly (the
+    // previous frame's own time, decoded from the key frame before it, not
+    // the previous key frame), with the sound at the same place. A step asked
+    // while another is on its way counts from the frame that one goes to.
+    // False, and nothing done, while playing, without video, without a frame
+    // rate, in DVD mode, and with no frame in that direction.
+    bool stepFrame(bool forwards);
 
     double rate() const; // the last value written
     // The rate the pipeline plays at now (its segment's); 1.0 without a medium.

@@ -12,7 +12,8 @@ namespace namido::media {
 namespace {
 
 struct DecoderWatch {
-    std::function<void(QSize)> onNativeSize;
+    std::function<void(NativeVideo)> onNativeVideo;
+    std::shared_ptr<FrameTimes> frameTimes;
 };
 using SharedWatch = std::shared_ptr<DecoderWatch>;
 
@@ -59,10 +60,17 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
 
 // Caps of the stream a combiner passes on; only video ones give a size.
 GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
-    QSize size;
-    const GstStructure* s = sizedCaps(info, size);
-    if (s && g_str_has_prefix(gst_structure_get_name(s), "video/"))
-        (*static_cast<SharedWatch*>(data))->onNativeSize(size);
+    NativeVideo video;
+    const GstStructure* s = sizedCaps(info, video.size);
+    if (!s || !g_str_has_prefix(gst_structure_get_name(s), "video/"))
+        return GST_PAD_PROBE_OK;
+    int num = 0;
+    int den = 1;
+    if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
+        video.frameDuration = gst_util_uint64_scale_int(GST_SECOND, den, num);
+    const SharedWatch& watch = *static_cast<SharedWatch*>(data);
+    watch->frameTimes->setFrameDuration(video.frameDuration);
+    watch->onNativeVideo(video);
     return GST_PAD_PROBE_OK;
 }
 
@@ -88,10 +96,16 @@ bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
 
 void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
-    if (isStreamCombiner(bin, parent, element))
+    if (isStreamCombiner(bin, parent, element)) {
         addCapsProbe(element, "src", onNativeVideoCaps, watch);
-    else if (factoryClassHas(element, {"Decoder", "Video"}) &&
-             g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    }
+    if (!factoryClassHas(element, {"Decoder", "Video"}))
+        return;
+    const PadPtr input(gst_element_get_static_pad(element, "sink"));
+    if (input)
+        FrameTimes::watchDecoderInput(input.get(), watch->frameTimes);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         addCapsProbe(element, "sink", onDecoderInputCaps, watch);
 }
 
@@ -179,6 +193,7 @@ void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
+    graph.frameTimes = std::make_shared<FrameTimes>();
     ElementPtr audioSink =
         makeElement(audioSinkFactory(findSoundDevices(SoundPlaces::ofThisProcess())), "audiosink");
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
@@ -186,7 +201,8 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     ElementPtr tempo = makeElement("scaletempo", "tempo");
     ElementPtr sink;
     if (window) {
-        graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window);
+        graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window,
+                                                   graph.frameTimes);
         sink.reset(GST_ELEMENT(gst_object_ref(graph.frames->element())));
     } else {
         sink = makeElement("fakesink", "videosink");
@@ -215,10 +231,10 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     return graph;
 }
 
-void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize) {
+void watchVideoDecoders(const Graph& graph, std::function<void(NativeVideo)> onNativeVideo) {
     const SharedWatch shared =
-        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)});
-    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded),
+        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeVideo), graph.frameTimes});
+    g_signal_connect_data(graph.playbin.get(), "deep-element-added", G_CALLBACK(onDeepElementAdded),
                           new SharedWatch(shared), deleteWatchClosure, GConnectFlags(0));
 }
 
