@@ -93,10 +93,8 @@ struct MediaEngine::Private {
     // (ns), which the next step counts from (keys come faster than a step
     // lands).
     std::optional<GstClockTime> frameStepFrom;
-    bool stepping = false;       // a step event is on its way to the video sink
-    int forwardStepsWaiting = 0; // asked while one is on its way, sent one by one
-    // Steps moved the picture alone: the sound joins it before playing on.
-    bool soundBehindPicture = false;
+    bool stepping = false;                  // a step event is on its way to the video sink
+    int forwardStepsWaiting = 0;            // asked while one is on its way, sent one by one
     QString renderedPath;                   // the file rendered, as given
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
@@ -121,6 +119,8 @@ struct MediaEngine::Private {
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
+    int audioDelayMs = 0;    // sound later than the picture when positive
+    int subtitleDelayMs = 0; // subtitles later when positive (files)
     double rate = 1.0;
     int volume = kMaxVolume;
     ColorValues color;
@@ -144,6 +144,8 @@ struct MediaEngine::Private {
     QTimer frameRefresh;
     QTimer caughtErrorGrace;
     QTimer rateChange; // while running, further rate changes wait for it
+    // Delay changes arriving together (a held key) seek once to show the cue.
+    QTimer subtitleRefresh;
 
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }
@@ -227,8 +229,12 @@ struct MediaEngine::Private {
     };
     std::optional<FrameStep> frameBefore(GstClockTime shown) const;
     void sendFrameStep();
-    void bringSoundToPicture();
     void applyVolume();
+    // Sync (EngineSync.cpp).
+    void applyAudioDelay();
+    void applySubtitleDelay();
+    void refreshSubtitles();
+    void watchAudioDevice();
     void applyColor();
     // Refuses a value outside its range (std::out_of_range).
     void setColor(int ColorValues::*field, int value, const ColorRange& range, const char* what);

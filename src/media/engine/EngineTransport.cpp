@@ -53,7 +53,6 @@ void MediaEngine::run() {
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->pauseRequested = false;
     d->frameRefresh.stop();
-    d->bringSoundToPicture();
     d->changeState(GST_STATE_PLAYING);
     d->stopped = false;
 }
@@ -157,10 +156,9 @@ bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<
         return false;
     segmentRate = playable;
     seekTarget = std::max<qint64>(position, 0);
-    // The flush ends any step on its way; sound and picture leave together.
+    // The flush ends any step on its way.
     stepping = false;
     forwardStepsWaiting = 0;
-    soundBehindPicture = false;
     return true;
 }
 
@@ -206,10 +204,10 @@ MediaEngine::Private::frameBefore(GstClockTime shown) const {
 
 // Forwards, the video sink takes the next frame waiting in front of it, at
 // once (a seek would decode the group of pictures up to it again). The sound
-// stays where it was; run() brings it to the picture.
+// stays where it was while paused; playing on, the audio sink drops what lies
+// before the picture's time, so both go on from the picture.
 void MediaEngine::Private::sendFrameStep() {
     stepping = true;
-    soundBehindPicture = true;
     gst_element_send_event(playbin(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
 }
 
@@ -286,17 +284,6 @@ void MediaEngine::Private::applyRate() {
         seek(rate, *from, std::nullopt);
     else
         rateChange.start();
-}
-
-// After steps forwards the sound is where the first step left it: a seek to
-// the frame shown (its own time, so that it stays the frame shown) brings it.
-void MediaEngine::Private::bringSoundToPicture() {
-    if (!soundBehindPicture || !graph.frames)
-        return;
-    const GstClockTime shown =
-        graph.frameTimes->ownTime(frameStepFrom.value_or(graph.frames->newestTime()));
-    if (GST_CLOCK_TIME_IS_VALID(shown))
-        seek(rate, qint64((shown + kNanosecondsPerUnit - 1) / kNanosecondsPerUnit), std::nullopt);
 }
 
 void MediaEngine::Private::scheduleFrameRefresh() {

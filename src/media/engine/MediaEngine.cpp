@@ -31,6 +31,9 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     rateChange.setSingleShot(true);
     rateChange.setInterval(kRateChangeIntervalMs);
     QObject::connect(&rateChange, &QTimer::timeout, q, [this] { applyRate(); });
+    subtitleRefresh.setSingleShot(true);
+    subtitleRefresh.setInterval(kRateChangeIntervalMs);
+    QObject::connect(&subtitleRefresh, &QTimer::timeout, q, [this] { refreshSubtitles(); });
     caughtErrorGrace.setSingleShot(true);
     caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
     dvdClock.setInterval(kDvdClockIntervalMs);
@@ -136,7 +139,10 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     if (graph.subtitles)
         watchSubtitleStreams(playbin());
+    watchAudioDevice();
     applyVolume();
+    applyAudioDelay();
+    applySubtitleDelay();
     if (mode == GraphMode::Dvd)
         prepareDvdSource();
 }
@@ -157,6 +163,7 @@ void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     frameRefresh.stop();
     rateChange.stop();
+    subtitleRefresh.stop();
     gst_element_set_state(playbin(), GST_STATE_NULL);
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
@@ -184,7 +191,6 @@ void MediaEngine::Private::emptyGraph() {
     frameStepFrom.reset();
     stepping = false;
     forwardStepsWaiting = 0;
-    soundBehindPicture = false;
     renderedPath.clear();
     subtitlePath.clear();
     subtitleUri.clear();

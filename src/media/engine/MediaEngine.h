@@ -155,6 +155,24 @@ public:
     int volume() const; // linear 0..10000, the last value written
     void setVolume(int volume);
 
+    // --- Sync ------------------------------------------------------------------
+    // The sound's delay against the picture in milliseconds, later when
+    // positive, earlier when negative: applied at once, while playing too,
+    // without a seek, and kept for every later medium until changed. Nothing
+    // to delay without both sound and picture.
+    int audioDelay() const;
+    void setAudioDelay(int ms);
+    // The subtitles' delay against the picture in milliseconds, later when
+    // positive: applied at once (a seek to where the picture stands shows the
+    // cue of the new time, paused too) and kept until changed; files only (a
+    // DVD's subpictures keep their times).
+    int subtitleDelay() const;
+    void setSubtitleDelay(int ms);
+    // The sound output the audio sink plays to, as the sound server names it
+    // (PulseAudio's or PipeWire's sink name) or ALSA's card; empty without
+    // one (no sound device, nothing rendered yet).
+    QString audioOutputDevice() const;
+
     // Colour control: brightness 0..10000 (750), contrast 0..20000 (10000),
     // hue -180..180 (0), saturation 0..20000 (10000). A value outside its range
     // is refused (std::out_of_range). Kept while no graph is active, applied
@@ -241,6 +259,9 @@ signals:
     void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
+    // The sound server moved the sound to another output (the user chose
+    // one, a headset came or went): audioOutputDevice() tells which.
+    void audioOutputChanged();
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also
