@@ -125,14 +125,13 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
         if (const auto chapters = FilterGraph1->dvdNumberOfChapters(FDvdTitle))
             FDvdChapterCount = *chapters;
     }
-    // The bar follows the time without asking for a seek; the maximum first,
-    // so that the position is not clipped by the previous title's length.
+    // The bar follows the time without asking for a seek.
     disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
-    DSTrackBar1->setMaximum(FDvdTitleLength);
-    DSTrackBar1->setValue(FDvdTime);
+    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
     DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
     UpdateTimeDisplay();
+    AnnounceLandedSeek();
 }
 
 void TNamido1Form::FilterGraph1DVDDiscEjected() {

@@ -75,8 +75,12 @@ void TNamido1Form::WireEngine() {
     connect(FilterGraph1, &MediaEngine::graphPaused, this,
             [this] { RunGuarded([this] { FilterGraph1GraphPaused(); }); });
     // A seek shows its new place on the time display once it has landed.
-    connect(FilterGraph1, &MediaEngine::positionSettled, this,
-            [this] { RunGuarded([this] { UpdateTimeDisplay(); }); });
+    connect(FilterGraph1, &MediaEngine::positionSettled, this, [this] {
+        RunGuarded([this] {
+            UpdateTimeDisplay();
+            AnnounceLandedSeek();
+        });
+    });
     connect(FilterGraph1, &MediaEngine::videoSizeChanged, this, [this](int width, int height) {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
@@ -94,6 +98,10 @@ void TNamido1Form::WireEngine() {
         },
         [this] { return FilterGraph1->stopPosition(); },
         [this](qint64 target) { FilterGraph1->setPositions(target, std::nullopt); },
+        [this] {
+            return FilterGraph1->mode() == media::GraphMode::Dvd ? 1.0
+                                                                 : SeekBar::TimerInterval / 1000.0;
+        },
     });
     connect(DSTrackBar1, &SeekBar::OnTimer, this, &TNamido1Form::DSTrackBar1Timer);
     connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
@@ -180,6 +188,7 @@ void TNamido1Form::FormCreate() {
         FSettingsUnread = true;
         ApplySettings(TMemIniFileW(QString()));
     }
+    LoadState();
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i)
         QueueFile(ParamStrW(i));
@@ -241,6 +250,8 @@ bool TNamido1Form::FormCloseQuery() {
         FRestoreHeight = outer.height();
         SaveSettings();
     }
+    // Only the rectangle waits for a window neither maximised nor minimised.
+    SaveState();
     return true;
 }
 

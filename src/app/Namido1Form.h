@@ -10,6 +10,8 @@
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
 
+#include "unicode/ProgramStateFile.h"
+
 #include <QImage>
 #include <QPointF>
 #include <QStringList>
@@ -208,6 +210,9 @@ private:
     void UpdateTimeDisplay();
     QString TimeDisplayText() const;
     static void SetAccessibleDescription(QWidget* control, const QString& description);
+    void AnnounceSeekWhenLanded();
+    void AnnounceLandedSeek();
+    void AnnounceTimeDisplay();
     void Rewind();
     void Play();  // run, with the seek bar following
     void Pause(); // pause, the seek bar no longer following
@@ -256,6 +261,9 @@ private:
     void FitFrame();
     void TakeRectangleDefaults();
     void SaveSettings();
+    void LoadState();
+    void SaveState();
+    bool RunsFromFixedDisk() const;
 
     // History.cpp
     void ReloadHistory();
@@ -322,6 +330,7 @@ private:
     unsigned FDvdChapter = 0;             // DVD events, CloseMedia
     unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
     bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
@@ -335,6 +344,10 @@ private:
     bool FSettingsUnread = false;
     // Whether the program's folder is on a fixed disk, where settings may be written.
     std::function<bool(const QString& folder)> FIsFixedDisk;
+    // What the program remembers for itself beside the settings file (resume
+    // places, track choices, delays): LoadState at start; the features that
+    // remember change FState.state(); saved with the settings and at close.
+    ProgramStateFile FState;
     QSize FOuterSizeToFit; // LoadWindowRectangle, until the frame is known
     // Top, left, width, height: keys the settings file lacked, whose defaults
     // wait for the window's first framed outer rectangle (TakeRectangleDefaults).

@@ -175,6 +175,7 @@ void TNamido1Form::CloseMedia() {
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
     FDvdSeekPending = false;
+    FSeekToAnnounce = false;
     FilterGraph1->clearGraph();
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);

@@ -1,12 +1,14 @@
 // The settings file: options, volume, window font, window rectangle and the
 // history. The settings live in the controls and fields of the window; every
 // load and every save makes its own INI object from the file's present content.
+// Beside it, the program's own state file, which never touches the settings.
 
 #include "app/Namido1Form.h"
 #include "app/SettingsRules.h"
 #include "controls/BevelPanel.h"
 #include "controls/Tsumami.h"
 #include "controls/TsumamiFace.h"
+#include "unicode/ProgramStateFile.h"
 #include "unicode/TextCodecs.h"
 #include "unicode/wsFileOp.h"
 #include "unicode/wsMemIni.h"
@@ -155,13 +157,29 @@ void TNamido1Form::TakeRectangleDefaults() {
         FRectDefaultsPending = {};
 }
 
+bool TNamido1Form::RunsFromFixedDisk() const {
+    return FIsFixedDisk(ExtractFileDirW(ParamStrW(0)));
+}
+
+// The state has its own file and its own rules: a settings file that cannot
+// be read or written stops neither its load nor its save.
+void TNamido1Form::LoadState() {
+    FState = ProgramStateFile(StateFileBeside(FSettingsPath));
+    FState.load();
+}
+
+void TNamido1Form::SaveState() {
+    FState.save(RunsFromFixedDisk());
+}
+
 void TNamido1Form::SaveSettings() {
+    SaveState();
     if (FSettingsUnread)
         return;
     const QString path = FSettingsPath;
     if (FileExistsW(path) && FileIsReadOnlyW(path))
         return;
-    if (!FIsFixedDisk(ExtractFileDirW(ParamStrW(0))))
+    if (!RunsFromFixedDisk())
         return;
     QDir().mkpath(ExtractFileDirW(path));
 

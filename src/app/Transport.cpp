@@ -1,5 +1,6 @@
 // Play, pause, stop, repeat, the end of a medium, the seek bar and the time display.
 
+#include "app/Accessibility.h"
 #include "app/KnobMaps.h"
 #include "app/Namido1Form.h"
 #include "controls/SeekBar.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <utility>
 
 namespace namido {
 
@@ -105,6 +108,25 @@ void TNamido1Form::DSTrackBar1Change() {
 
 void TNamido1Form::DSTrackBar1SetPos() {
     ApplyVolume();
+    AnnounceSeekWhenLanded();
+}
+
+// A screen reader hears the new time once the seek just asked for has landed
+// (AnnounceLandedSeek, when the position settles): the bar itself says
+// nothing while it follows the medium.
+void TNamido1Form::AnnounceSeekWhenLanded() {
+    FSeekToAnnounce = true;
+}
+
+void TNamido1Form::AnnounceLandedSeek() {
+    if (std::exchange(FSeekToAnnounce, false))
+        Announce(this, TimeDisplayText().section(QStringLiteral("\r\n"), 0, 0).trimmed());
+}
+
+// The display's lines as it shows them: the time and the length, the file's
+// name (a DVD's chapter), the picture's size.
+void TNamido1Form::AnnounceTimeDisplay() {
+    Announce(this, TimeDisplayText().remove(QLatin1Char('\r')).trimmed());
 }
 
 QString TNamido1Form::TimeDisplayText() const {
@@ -139,12 +161,11 @@ void TNamido1Form::UpdateTimeDisplay() {
     if (QToolTip::isVisible() && DigiLabel1->underMouse())
         ShowDisplayHint(QCursor::pos());
     // A screen reader reads the display's text as its name and its hint as its
-    // description, and the time on the seek bar.
+    // description; the seek bar tells its time itself.
     SetAccessibleDescription(DigiLabel1, AppShowHint().remove(QLatin1Char('\r')));
-    SetAccessibleDescription(DSTrackBar1, text.section(QLatin1Char('\n'), 0, 0).trimmed());
 }
 
-// Only a change is announced: the display is refreshed twice a second.
+// Only a change is sent: the display is refreshed twice a second.
 void TNamido1Form::SetAccessibleDescription(QWidget* control, const QString& description) {
     if (control->accessibleDescription() != description)
         control->setAccessibleDescription(description);

@@ -238,8 +238,14 @@ void TNamido1Form::PanelAll1Resize() {
 
 // B, C, H, R, S and V step a knob: up without modifiers, down with Shift alone.
 // A step is one step of a turn, as with the mouse: the knob's change handler
-// applies it at once.
+// applies it at once. T alone has a screen reader say the time display.
 bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_T && modifiers == Qt::NoModifier) {
+        AnnounceTimeDisplay();
+        return true;
+    }
     TTsumami* knob = nullptr;
     switch (event->key()) {
     case Qt::Key_B:
@@ -263,8 +269,6 @@ bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
     default:
         return false;
     }
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool buttonHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (!buttonHeld && modifiers == Qt::NoModifier)
         knob->turnBy(+1);

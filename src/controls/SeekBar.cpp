@@ -1,5 +1,7 @@
 #include "controls/SeekBar.h"
 
+#include "controls/SeekBarAccessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -65,10 +67,27 @@ void SeekBar::timerTick() {
     if (leftButtonHeld_ || keyboardMovePending_ || !source_.readTimes ||
         !source_.readTimes(durationMs, currentMs))
         return;
-    setMinimum(0);
-    setMaximum(int(durationMs / TimerInterval));
-    setValue(int(currentMs / TimerInterval));
+    followPosition(int(durationMs / TimerInterval), int(currentMs / TimerInterval));
     emit OnTimer(currentMs, durationMs);
+}
+
+void SeekBar::followPosition(int maximum, int position) {
+    const QuietValueChanges quiet(this);
+    // The maximum first, so that the position is not clipped by the last one.
+    setRange(0, maximum);
+    setValue(position);
+}
+
+void SeekBar::seekToPosition(int position) {
+    if (!isEnabled())
+        return;
+    setValue(position);
+    seekToThumb();
+}
+
+double SeekBar::secondsAt(int position) const {
+    const double step = source_.secondsPerStep ? source_.secondsPerStep() : TimerInterval / 1000.0;
+    return position * step;
 }
 
 void SeekBar::mousePressEvent(QMouseEvent* event) {

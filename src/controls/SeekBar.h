@@ -26,6 +26,10 @@ public:
         std::function<bool(qint64& durationMs, qint64& currentMs)> readTimes;
         std::function<qint64()> stopPosition; // 100-ns units
         std::function<void(qint64)> seekTo;   // absolute, 100-ns units
+        // The seconds one step of the bar stands for: a file's bar moves in
+        // steps of TimerInterval, a DVD title's in seconds. TimerInterval
+        // when unset.
+        std::function<double()> secondsPerStep;
     };
 
     static constexpr int TimerInterval = 500;
@@ -39,6 +43,15 @@ public:
     void startTimer();
     void stopTimer();
     bool timerRunning() const { return timer_.isActive(); }
+
+    // Puts the thumb where the medium plays, as the timer does. Screen readers
+    // are not told: they hear the bar when the user moves it or a seek lands,
+    // not at every refresh while a medium plays.
+    void followPosition(int maximum, int position);
+    // Moves the thumb and seeks there, as a key does when it is let go.
+    void seekToPosition(int position);
+    // The time a place on the bar stands for.
+    double secondsAt(int position) const;
 
     // The seek target of a release: stop position × position div maximum.
     static qint64 SeekTarget(qint64 stopPosition, int position, int maximum);

@@ -40,6 +40,9 @@ public:
     void setSettingsPath(const QString& path) { f.FSettingsPath = path; }
     bool closeQuery() { return f.FormCloseQuery(); }
     void loadSettings() { f.LoadSettings(); }
+    ProgramStateFile& stateFile() { return f.FState; }
+    void loadState() { f.LoadState(); }
+    void saveState() { f.SaveState(); }
 
     void openTimerTick() { f.OpenTimer1Timer(); }
     void openMedia(const QString& path) { f.OpenMedia(path); }

@@ -141,6 +141,7 @@ const char* const kEventTypes[] = {
     "object:state-changed:focused",
     "object:state-changed:showing",
     "object:property-change:accessible-value",
+    "object:property-change:accessible-description",
 };
 
 // ---- The desktop: a session bus with the accessibility bus, a window manager ----------
@@ -306,6 +307,23 @@ protected:
                    e.role == "popup menu";
         });
     }
+    // What was announced, in order: the names of the notifications that came
+    // to be shown, as a screen reader reads them.
+    static QStringList Announcements() {
+        QStringList names;
+        for (const Heard& event : desktop->heard) {
+            if (event.type == "object:state-changed:showing" && event.detail == 1 &&
+                event.role == "notification")
+                names.append(event.name);
+        }
+        return names;
+    }
+    // How many of the heard events are of this type and from this control.
+    static qsizetype CountHeard(const QString& type, const QString& name = QString()) {
+        return std::count_if(desktop->heard.cbegin(), desktop->heard.cend(), [&](const Heard& e) {
+            return e.type == type && (name.isEmpty() || e.name == name);
+        });
+    }
     // The time display: the label whose text begins with a time.
     Node FindLabelWithTime() const {
         static const QRegularExpression kTime("^\\d+:\\d\\d:\\d\\d / ");
@@ -368,7 +386,7 @@ TEST_F(AccessibilityTest, EveryControlHasARoleANameAndItsRange) {
     const QStringList expected = {
         "frame | ナミド3 日本語版",
         "filler | 映像 | focusable",
-        "slider | 再生位置 | focusable | 0..0 by 1",
+        "slider | 再生位置 | focusable | 0..0 by 0.5",
         "push button | 再生",
         "push button | 停止",
         "check box | リピート | checked",
@@ -438,14 +456,21 @@ TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves)
     Keys({"Escape"});
     // Opened: the menu comes to be shown.
     ASSERT_TRUE(WaitFor([&] { return MenuHeard(true); })) << Log().toStdString();
-    ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"再生(P)", "停止(S)"}));
+    // Each Down is told as the one item it highlights, the highlighted item
+    // saying it has the focus: never the item before, never nothing.
     Node item;
-    for (const Heard& event : desktop->heard) {
-        if (event.name == "停止(S)")
-            item.reset(ATSPI_ACCESSIBLE(g_object_ref(event.source.get())));
+    for (const QString highlighted : {"再生(P)", "停止(S)", "リピート(L)"}) {
+        desktop->heard.clear();
+        Keys({"Down"});
+        ASSERT_TRUE(WaitFor([&] { return !FocusMoves().isEmpty(); })) << Log().toStdString();
+        EXPECT_EQ(FocusMoves(), QStringList{highlighted}) << Log().toStdString();
+        for (const Heard& event : desktop->heard) {
+            if (event.type == "object:state-changed:focused" && event.detail == 1)
+                item.reset(ATSPI_ACCESSIBLE(g_object_ref(event.source.get())));
+        }
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(Has(item.get(), ATSPI_STATE_FOCUSED)) << highlighted.toStdString();
     }
-    ASSERT_TRUE(item);
-    EXPECT_TRUE(Has(item.get(), ATSPI_STATE_FOCUSED));
     const Node menu(atspi_accessible_get_parent(item.get(), nullptr));
     ASSERT_TRUE(menu);
     EXPECT_EQ(Role(menu.get()), "popup menu");
@@ -507,7 +532,7 @@ TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
     Keys({"Prior", "Prior", "Prior", "Prior"});
     EXPECT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 20 && DisplayedSeconds() <= 25; }))
         << Name(FindLabelWithTime().get()).toStdString();
-    EXPECT_GE(ValueOf(seekBar.get()).value_or(Value{}).current, 40) << "the thumb, in half seconds";
+    EXPECT_GE(ValueOf(seekBar.get()).value_or(Value{}).current, 20) << "the thumb, in seconds";
     // The seek bar tells its time; the display tells the file's path and streams.
     const Node display = FindLabelWithTime();
     EXPECT_TRUE(WaitFor([&] {
@@ -515,6 +540,127 @@ TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
     })) << Description(seekBar.get()).toStdString();
     EXPECT_TRUE(Description(display.get()).startsWith(clip + "\n"))
         << Description(display.get()).toStdString();
+}
+
+// A screen reader reviewing the screen walks the tree from the application:
+// the open menus are there, beside the window, and gone once closed.
+TEST_F(AccessibilityTest, TheOpenMenusAreChildrenOfTheApplication) {
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    const auto openMenus = [&] {
+        std::vector<Node> menus;
+        for (Node& child : Children(app.get())) {
+            if (Role(child.get()) == "popup menu" && Has(child.get(), ATSPI_STATE_SHOWING))
+                menus.push_back(std::move(child));
+        }
+        return menus;
+    };
+    EXPECT_TRUE(openMenus().empty());
+    Keys({"Escape"});
+    ASSERT_TRUE(WaitFor([&] { return openMenus().size() == 1; })) << Log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"再生(P)", "停止(S)", "リピート(L)", "DVD操作(D)"}));
+    const Node menu = std::move(openMenus().front());
+    EXPECT_EQ(Children(menu.get()).size(), 22u);
+    const Node parent(atspi_accessible_get_parent(menu.get(), nullptr));
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(Role(parent.get()), "application");
+    // The highlighted entry is found from the application too.
+    const Node highlighted = Find(menu.get(), "DVD操作(D)");
+    ASSERT_TRUE(highlighted);
+    EXPECT_TRUE(Has(highlighted.get(), ATSPI_STATE_FOCUSED));
+    // Its submenu opens beside it, a menu of the application as well.
+    Keys({"Right"});
+    EXPECT_TRUE(WaitFor([&] { return openMenus().size() == 2; })) << Log().toStdString();
+    Keys({"Escape", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return openMenus().empty(); })) << Log().toStdString();
+}
+
+// While a file plays, nothing the bar or the display sends would be read out
+// twice a second: no value and no description changes. The bar's value is
+// the thumb's time in seconds, and its description reads that time.
+TEST_F(AccessibilityTest, WhilePlayingTheSeekBarAndTheDisplayStayQuiet) {
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("timed.mp4")}));
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 1; }));
+    // The display's description changes once, when the file's streams are
+    // known: that is no refresh.
+    ASSERT_TRUE(WaitFor([&] {
+        const Node display = FindLabelWithTime();
+        return display && Description(display.get()).contains("\nVideo:");
+    }));
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"再生位置"}));
+    const int from = DisplayedSeconds();
+    desktop->heard.clear();
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= from + 5; }));
+    EXPECT_EQ(CountHeard("object:property-change:accessible-value", "再生位置"), 0)
+        << Log().toStdString();
+    EXPECT_EQ(CountHeard("object:property-change:accessible-description"), 0)
+        << Log().toStdString();
+
+    const Node seekBar = Control("再生位置");
+    const int shownBefore = DisplayedSeconds();
+    const Value value = ValueOf(seekBar.get()).value_or(Value{});
+    const int shownAfter = DisplayedSeconds();
+    EXPECT_DOUBLE_EQ(value.step, 0.5);
+    EXPECT_DOUBLE_EQ(value.maximum, 120);
+    EXPECT_GE(value.current, shownBefore - 1);
+    EXPECT_LE(value.current, shownAfter + 1);
+    static const QRegularExpression kTimeOfLength("^0:00:\\d\\d / 0:02:00$");
+    EXPECT_TRUE(kTimeOfLength.match(Description(seekBar.get())).hasMatch())
+        << Description(seekBar.get()).toStdString();
+}
+
+// Seconds of a time read "H:MM:SS / ..."; -1 for anything else.
+int SecondsOf(const QString& said) {
+    static const QRegularExpression kTime("^(\\d+):(\\d\\d):(\\d\\d) / ");
+    const QRegularExpressionMatch time = kTime.match(said);
+    if (!time.hasMatch())
+        return -1;
+    return time.captured(1).toInt() * 3600 + time.captured(2).toInt() * 60 +
+           time.captured(3).toInt();
+}
+
+TEST_F(AccessibilityTest, ASeekIsAnnouncedOnceItHasLanded) {
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("timed.mp4")}));
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 1; }));
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {"再生位置"}));
+    desktop->heard.clear();
+    const int before = DisplayedSeconds();
+    Keys({"Prior"}); // 5 s on, sought when the key is let go
+    ASSERT_TRUE(WaitFor([&] { return !Announcements().isEmpty(); })) << Log().toStdString();
+    const QString said = Announcements().first();
+    const int landed = SecondsOf(said);
+    EXPECT_GE(landed, before + 4) << said.toStdString();
+    EXPECT_LE(landed, before + 8) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(" / 0:02:00")) << said.toStdString();
+    // Once: not again while it plays on from there.
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= landed + 3; }));
+    EXPECT_EQ(Announcements().size(), 1) << Log().toStdString();
+    EXPECT_TRUE(Focused("再生位置"));
+}
+
+// T has the time display read out, wherever the keyboard is in the window:
+// the time and the length, the file's name, the picture's size.
+TEST_F(AccessibilityTest, TheTimeKeyAnnouncesTheTimeDisplay) {
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("timed.mp4")}));
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 1; }));
+    for (const QString focused : {"映像", "再生位置", "音量"}) {
+        if (!Focused(focused)) {
+            ASSERT_NO_FATAL_FAILURE(WalkFocus("Tab", {focused}));
+        }
+        desktop->heard.clear();
+        const int before = DisplayedSeconds();
+        Keys({"t"});
+        ASSERT_TRUE(WaitFor([&] { return !Announcements().isEmpty(); }))
+            << focused.toStdString() << ":\n"
+            << Log().toStdString();
+        const QStringList lines = Announcements().first().split('\n');
+        ASSERT_EQ(lines.size(), 3) << Announcements().first().toStdString();
+        EXPECT_GE(SecondsOf(lines[0]), before);
+        EXPECT_LE(SecondsOf(lines[0]), before + 5) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].endsWith(" / 0:02:00")) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "timed.mp4");
+        EXPECT_EQ(lines[2], "160x120");
+        EXPECT_TRUE(Focused(focused)) << "the announcement took the focus";
+    }
 }
 
 // The generated DVD (scripts/make-dvd-fixture): a still menu whose right-hand
@@ -532,6 +678,18 @@ TEST_F(AccessibilityTest, ADvdMenuButtonChosenWithTheKeysPlaysItsTitle) {
             Keys({"Right", "Return"});
         return WaitFor([&] { return display().contains("\n1/4\n"); }, 2000);
     })) << display().toStdString();
+    // The bar follows the title's time in seconds without a word.
+    const int from = DisplayedSeconds();
+    desktop->heard.clear();
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= from + 3; })) << display().toStdString();
+    EXPECT_EQ(CountHeard("object:property-change:accessible-value", "再生位置"), 0)
+        << Log().toStdString();
+    const Node seekBar = Control("再生位置");
+    ASSERT_TRUE(seekBar);
+    const Value value = ValueOf(seekBar.get()).value_or(Value{});
+    EXPECT_DOUBLE_EQ(value.step, 1);
+    EXPECT_GE(value.maximum, 19);
+    EXPECT_LE(value.maximum, 21);
 }
 
 } // namespace
