@@ -4,8 +4,10 @@
 // its own source files: FormLifecycle.cpp (creation, show, close, hints),
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
-// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the media keys service).
+// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Keys.cpp (the keys of the
+// video area and the control panel, after KeyTable.h), Settings.cpp,
+// History.cpp, Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the
+// media keys service).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -44,6 +46,7 @@ struct DvdTimecode;
 } // namespace media
 
 class BevelPanel;
+struct KeyBinding;
 class ScreenSaverInhibitor;
 class SeekBar;
 class TTsumami;
@@ -295,6 +298,19 @@ private:
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
 
+    // Keys.cpp
+    void RunPanelKey(const KeyBinding& key);
+    void KeySeekBy(const KeyBinding& key);
+    void KeySeekToStart(const KeyBinding& key);
+    void KeyDvdSeekTo(const KeyBinding& key, int seconds);
+    void KeyFrameStep(const KeyBinding& key);
+    void KeySoundDelay(const KeyBinding& key);
+    void KeySubtitleDelay(const KeyBinding& key);
+    void ShowSeekMessage(const KeyBinding& key, qint64 position);
+    void KeySeekLanded();
+    void ApplyRememberedDelays();
+    void FollowSoundOutput();
+
     // Mpris.cpp
     void CreateMpris(const QDBusConnection& bus);
 
@@ -317,20 +333,26 @@ private:
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
     // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
     QStringList FPendingFiles;
-    QStringList FPlayableExtensions;      // FormCreate
-    int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
-    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
-    QString FContentInfo;                 // ReadContentInfo, CloseMedia
-    int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
-    int FDvdTitleLength = 0;              // DVD events, CloseMedia
-    unsigned FDvdTitle = 0;               // DVD events, CloseMedia
-    unsigned FDvdChapter = 0;             // DVD events, CloseMedia
-    unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
-    bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
-    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    QStringList FPlayableExtensions; // FormCreate
+    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;          // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;         // CollectCodecInfo: the inspection wanted
+    QString FContentInfo;            // ReadContentInfo, CloseMedia
+    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;         // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
+    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;    // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    // A key's seek or frame step on its way: the thumb follows, and for a step
+    // the picture tells the frame, once it lands (KeySeekLanded).
+    bool FKeySeekPending = false; // KeySeekBy, KeyFrameStep, KeySeekLanded, CloseMedia
+    const KeyBinding* FFrameStepShown = nullptr; // KeyFrameStep, KeySeekLanded, CloseMedia
+    // The sound output the engine's sound delay is that of.
+    QString FSoundOutput;                 // ApplyRememberedDelays, FollowSoundOutput
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

@@ -55,6 +55,9 @@ public:
 
     // The seek target of a release: stop position × position div maximum.
     static qint64 SeekTarget(qint64 stopPosition, int position, int maximum);
+    // The keys that move the focused bar's thumb, with any modifiers: the
+    // arrows, Page Up, Page Down, Home and End.
+    static bool isNavigationKey(int key);
 
 signals:
     void OnTimer(qint64 currentMs, qint64 durationMs);

@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
+#include "unicode/ProgramStateFile.h"
 #include "unicode/wsFileOp.h"
 
 #include <QFile>
@@ -23,7 +24,10 @@ class FormFixture : public ::testing::Test {
 protected:
     static constexpr int kBound = 20000; // generous: a slow machine must never fail a test
 
+    // A fresh state file too (what a run remembers for the next one); a test
+    // that starts a window again keeps it.
     void SetUp() override {
+        QFile::remove(StateFile());
         MakeForm();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -40,8 +44,10 @@ protected:
     void TearDown() override {
         form.reset();
         QFile::remove(SettingsFile());
+        QFile::remove(StateFile());
     }
     static QString SettingsFile() { return ChangeFileExtW(ParamStrW(0), ".ini"); }
+    static QString StateFile() { return StateFileBeside(SettingsFile()); }
 
     // Queues a file the way the open dialog does and lets the queue open it.
     void Open(const QString& path) {

@@ -242,6 +242,10 @@ bool MediaEngine::stepFrame(bool forwards) {
     return true;
 }
 
+bool MediaEngine::isSeeking() const {
+    return d->seekTarget.has_value() || d->stepping;
+}
+
 double MediaEngine::rate() const {
     return d->rate;
 }

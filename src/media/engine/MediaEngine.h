@@ -147,6 +147,8 @@ public:
     // False, and nothing done, while playing, without video, without a frame
     // rate, in DVD mode, and with no frame in that direction.
     bool stepFrame(bool forwards);
+    // A seek or a frame step is on its way: positionSettled is still to come.
+    bool isSeeking() const;
 
     double rate() const; // the last value written
     // The rate the pipeline plays at now (its segment's); 1.0 without a medium.
