@@ -29,13 +29,12 @@ TEST(KeyTable, EachKeyMeansOneThing) {
 // The commands' shortcuts, as users have always pressed them.
 TEST(KeyTable, TheCommandsKeepTheirShortcuts) {
     const std::pair<const char*, const char*> shortcuts[] = {
-        {"ActionPlay1", "Ctrl+P"},    {"ActionStop1", "Ctrl+S"},       {"FileOpen1", "Ctrl+O"},
-        {"ActionSnap1", "Ctrl+C"},    {"MenuLoop1", "Ctrl+L"},         {"ActionControl1", "F10"},
-        {"ActionFullScreeen1", "F11"}, {"ActionESC1", "Esc"},          {"ActionLoop1", ""},
+        {"ActionPlay1", "Ctrl+P"},     {"ActionStop1", "Ctrl+S"}, {"FileOpen1", "Ctrl+O"},
+        {"ActionSnap1", "Ctrl+C"},     {"MenuLoop1", "Ctrl+L"},   {"ActionControl1", "F10"},
+        {"ActionFullScreeen1", "F11"}, {"ActionESC1", "Esc"},     {"ActionLoop1", ""},
     };
     for (const auto& [action, keys] : shortcuts)
-        EXPECT_EQ(ShortcutOf(action).toString(QKeySequence::PortableText), QString(keys))
-            << action;
+        EXPECT_EQ(ShortcutOf(action).toString(QKeySequence::PortableText), QString(keys)) << action;
 }
 
 TEST(KeyTable, APressedKeyFindsItsCommandByItsModifiers) {
