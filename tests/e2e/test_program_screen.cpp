@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -56,6 +57,17 @@ protected:
     }
     // The part of the screen where the window's video area is.
     QImage VideoArea() const { return Screen().copy(0, 0, 580, 391); }
+    // Why a window of the program may be missing: whether it still runs, and
+    // what it said.
+    std::string ProgramReport() {
+        QString report = process.state() == QProcess::NotRunning
+                             ? QStringLiteral("the program ended with %1").arg(process.exitCode())
+                             : QStringLiteral("the program runs");
+        const QByteArray said = process.readAllStandardError().right(4000);
+        if (!said.isEmpty())
+            report += QStringLiteral(", its error output:\n") + QString::fromLocal8Bit(said);
+        return report.toStdString();
+    }
 
     QTemporaryDir temp;
     QString program;
@@ -128,7 +140,7 @@ QString WindowProperties(const QString& window) {
 TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     QString properties;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -154,7 +166,7 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     // repeat on, control panel off, then closed from the menu (Esc, X).
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(window) == QRect(150, 100, 600, 500); },
                                 kBound));
     Xdo({"windowfocus", "--sync", window});
@@ -218,7 +230,7 @@ TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
     // The error box for the text, captioned with the program's title; once it
     // is closed the queue goes on with the files that came back.
     const QString box = FindWindow({"--name", "^ナミド3$"});
-    ASSERT_FALSE(box.isEmpty());
+    ASSERT_FALSE(box.isEmpty()) << ProgramReport();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
     EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
@@ -291,14 +303,14 @@ TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHold
     }
     process.start(program, {namido::test::fixture("colours.mkv")});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     // The red quadrant on screen, a quarter of the (shrunk) picture.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsQuadrantRed) > 580 * 387 / 5; }, kBound));
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "ctrl+c"});
     const QString snap = FindWindow({"--name", "スナップショット"});
-    ASSERT_FALSE(snap.isEmpty());
+    ASSERT_FALSE(snap.isEmpty()) << ProgramReport();
     EXPECT_FALSE(HasTransientParent(snap)) << "a window of its own, with its own taskbar entry";
     // 720x480 below the menu bar, as the video itself, not as the main window showed it.
     QRect area;
@@ -397,7 +409,7 @@ protected:
         EXPECT_TRUE(process.waitForStarted(kBound));
         const QString window = FindWindow(
             {"--pid", QString::number(process.processId()), "--name", "ナミド3 日本語版"});
-        EXPECT_FALSE(window.isEmpty());
+        EXPECT_FALSE(window.isEmpty()) << ProgramReport();
         // Framed and placed: two readings in a row agree.
         QRect previous;
         EXPECT_TRUE(QTest::qWaitFor(

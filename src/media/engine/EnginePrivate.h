@@ -174,6 +174,12 @@ struct MediaEngine::Private {
     void throwRenderFailure(const Waiter& waiter, bool timedOut);
     void releaseGraph();
     void emptyGraph();
+    // After emptyGraph, before the graph takes the next medium: one that holds
+    // a stale stream (holdsStaleStreams) is replaced by a fresh one, built as
+    // it was.
+    void renewStaleGraph();
+    // Drops the graph, down in NULL: no streaming thread is left.
+    void dropGraph();
     void interruptWaiter();
 
     // Hardware decoding with a fallback (EngineFallback.cpp): a hardware

@@ -151,12 +151,24 @@ void MediaEngine::Private::releaseGraph() {
     if (!isActive())
         return;
     emptyGraph();
-    // Streaming threads are gone (NULL state): the bridge and sink may go.
+    dropGraph();
+}
+
+// Streaming threads are gone (NULL state): the bridge and sink may go.
+void MediaEngine::Private::dropGraph() {
     bridge.reset();
     graph.frames.reset();
     graph.grabber.reset();
     graph.subtitles.reset();
     graph.playbin.reset();
+}
+
+void MediaEngine::Private::renewStaleGraph() {
+    if (!holdsStaleStreams(playbin()))
+        return;
+    const bool withFrameGrabber = graph.grabber != nullptr;
+    dropGraph();
+    createGraph(withFrameGrabber);
 }
 
 void MediaEngine::Private::emptyGraph() {
@@ -230,6 +242,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         return;
     }
     d->emptyGraph();
+    d->renewStaleGraph();
     if (uri.isEmpty())
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));

@@ -115,6 +115,24 @@ void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
 
 } // namespace
 
+bool holdsStaleStreams(GstElement* playbin) {
+    GstIterator* it =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "streamsynchronizer");
+    const GCompareFunc holdsPads = [](gconstpointer item, gconstpointer) -> gint {
+        auto* synchronizer = GST_ELEMENT(g_value_get_object(static_cast<const GValue*>(item)));
+        GST_OBJECT_LOCK(synchronizer);
+        const bool pads = synchronizer->numpads > 0;
+        GST_OBJECT_UNLOCK(synchronizer);
+        return pads ? 0 : 1;
+    };
+    GValue found = G_VALUE_INIT;
+    const bool stale = gst_iterator_find_custom(it, holdsPads, &found, nullptr);
+    if (stale)
+        g_value_unset(&found);
+    gst_iterator_free(it);
+    return stale;
+}
+
 int decoderThreadsFor(int width, int height, double framesPerSecond) {
     // One thread decodes such a stream several times faster than real time here
     // and costs a quarter less CPU and tens of MB less memory than frame

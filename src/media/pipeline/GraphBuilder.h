@@ -66,6 +66,14 @@ void watchVideoDecoders(const Graph& graph, std::function<void(NativeVideo)> onN
 // "force-sw-decoders").
 void setPlayFlag(GstElement* playbin, const char* nick, bool on);
 
+// Whether playsink's stream synchronizer still holds a stream with the graph
+// down in NULL. GStreamer 1.22's playsink may keep one that a reconfiguration
+// in a streaming thread requested while the graph went down from the middle
+// of a preroll (later releases take its lock there). The synchronizer counts
+// its streams from 0 again all the same, so the next file's first stream is
+// given that stream's pad name, refused (a critical), and left unlinked.
+bool holdsStaleStreams(GstElement* playbin);
+
 // Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
 // otherwise 0 (the decoder's own choice, one per core).
 int decoderThreadsFor(int width, int height, double framesPerSecond);
