@@ -6,7 +6,6 @@
 
 #include "FormFixture.h"
 
-#include "PrivateSoundServer.h"
 #include "app/KeyTable.h"
 #include "colours.h"
 #include "controls/SeekBar.h"
@@ -14,6 +13,7 @@
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
 #include "media/output/VideoWindow.h"
+#include "sound_server.h"
 #include "tools/SnapUnit.h"
 #include "unicode/ProgramStateFile.h"
 
@@ -239,7 +239,7 @@ TEST_F(KeysTest, TheSubtitleDelayIsRememberedForItsFile) {
 class SoundOutputKeysTest : public KeysTest {
 protected:
     void SetUp() override {
-        server = std::make_unique<test::PrivateSoundServer>();
+        server = std::make_unique<test::SoundServer>(QStringList{"speakers", "headset"});
         ASSERT_TRUE(server->isRunning());
         KeysTest::SetUp();
     }
@@ -251,7 +251,7 @@ protected:
         return QTest::qWaitFor(
             [&] { return form->FilterGraph1->audioOutputDevice() == QLatin1String(name); }, kBound);
     }
-    std::unique_ptr<test::PrivateSoundServer> server;
+    std::unique_ptr<test::SoundServer> server;
 };
 
 TEST_F(SoundOutputKeysTest, EachOutputKeepsItsOwnSoundDelay) {

@@ -1,6 +1,7 @@
 // The real program on a real X server: what a person sees on the screen.
 
 #include "ProgramSandbox.h"
+#include "colours.h"
 #include "fixtures.h"
 #include "unicode/TextCodecs.h"
 
@@ -98,6 +99,29 @@ TEST_F(ProgramTest, AClipGivenOnTheCommandLinePlaysInTheVideoArea) {
     // wide as the picture.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 20; }, kBound));
+}
+
+// A first start on a Japanese desktop, whose default font (Noto Sans CJK)
+// spaces its lines half as high again as its letters: the time display shows
+// all three of its lines whole, the last one not cut by the display's edge.
+TEST_F(ProgramTest, OnAJapaneseDesktopTheTimeDisplaysThreeLinesShowWhole) {
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("LANG", "ja_JP.UTF-8");
+    env.remove("LC_ALL");
+    process.setProcessEnvironment(env);
+    process.start(program, {namido::test::fixture("clip.mp4")});
+    // The display as designed: its panel right of the knobs in the lower row.
+    const auto display = [&] { return Screen().copy(357, 420, 217, 42); };
+    std::vector<std::pair<int, int>> bands;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bands = namido::test::limeInkBands(display());
+            return bands.size() == 3;
+        },
+        kBound))
+        << bands.size() << " lines seen";
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.back().second, 41) << "the last line runs into the bottom edge";
 }
 
 TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
@@ -490,6 +514,37 @@ TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereIt
         Xdo(keys);
         EXPECT_TRUE(process.waitForFinished(kBound));
         EXPECT_EQ(StoredRectangle(), outer);
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
+// A width or height of 0 or less in a hand-edited or damaged settings file
+// gives the window its smallest size: it is shown, never a sliver.
+TEST_F(ProgramUnderWindowManagerTest, ASizeOfZeroOrLessGivesTheSmallestWindow) {
+    for (const char* size : {"RIGHT=0\r\nBOTTOM=500", "RIGHT=-3\r\nBOTTOM=500",
+                             "RIGHT=600\r\nBOTTOM=-10", "RIGHT=0\r\nBOTTOM=0"}) {
+        SCOPED_TRACE(size);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(QByteArray("[RECT]\r\nTOP=100\r\nLEFT=150\r\n") + size + "\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        EXPECT_TRUE(IsShown(window));
+        // The smallest size the window takes, as it tells the window manager.
+        const QString hints = Property(window, "WM_NORMAL_HINTS");
+        const QStringList smallest =
+            hints.section("minimum size:", 1).section('\n', 0, 0).split(" by ");
+        ASSERT_EQ(smallest.size(), 2) << hints.toStdString();
+        const QSize minimum(smallest[0].trimmed().toInt(), smallest[1].trimmed().toInt());
+        EXPECT_GT(minimum.width(), 300);
+        EXPECT_GT(minimum.height(), 70);
+        const QRect inner = WindowGeometry(window);
+        EXPECT_GE(inner.width(), minimum.width());
+        EXPECT_GE(inner.height(), minimum.height());
         process.kill();
         process.waitForFinished(kBound);
         QFile::remove(temp.filePath("namido3.ini"));

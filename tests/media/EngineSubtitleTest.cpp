@@ -6,8 +6,10 @@
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
 #include "fixtures.h"
+#include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
 #include "media/subtitles/SubtitleFiles.h"
+#include "sound_server.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
@@ -36,6 +38,8 @@ using test::waitUntil;
 
 constexpr qint64 kSecond = 10'000'000;
 constexpr qint64 kFrame = 400'000; // 40 ms at 25 frames per second
+// A close completes within this, whatever the medium holds.
+constexpr std::chrono::milliseconds kCloseBound{2000};
 
 // Times of the fixtures' cues: "Hello 字幕" 0.5-1.5 s, "Second" 2.0-3.0 s.
 constexpr qint64 kInFirstCue = kSecond;
@@ -216,6 +220,23 @@ protected:
             << "the picture moved on";
         EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 26 * kSecond / 10; }))
             << "the picture went on past the middle, to " << window.frameTimestamp();
+    }
+
+    // Pauses the medium playing unless asked to close it playing, then
+    // closes it, which must complete at once, and plays the next file.
+    void closeAtOnceAndPlayOn(bool playing, const char* what) {
+        if (!playing) {
+            QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+            engine.pause();
+            ASSERT_TRUE(waitForSignal(paused));
+        }
+        {
+            const test::HangWatchdog watchdog(std::string("closing ") + what, kCloseBound);
+            engine.clearGraph();
+        }
+        render(subtitleFixture("srt.mkv"));
+        engine.run();
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond / 2; }));
     }
 
     // A subtitle file with one cue in the picture's time, and one long after
@@ -734,6 +755,67 @@ TEST_F(EngineSubtitleTest, ASubtitleFileLoadedWhilePausedShowsAtOnceWhereThePict
     EXPECT_EQ(engine.state(), GraphState::Paused);
     ASSERT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
     EXPECT_NEAR(double(window.frameTimestamp()), double(kInFirstCue), double(kFrame));
+}
+
+// A medium with several subtitle streams, played to a sound server (whose
+// clock stands still while paused, as a sound card's does): the streams not
+// shown wait for their next cue's time, and closing it, playing or paused,
+// still completes at once; the next file then plays.
+struct CloseCase {
+    const char* name;
+    const char* clip;
+    bool withSubtitleFile; // one beside it, shown before the clip's own tracks
+};
+
+class SubtitleStreamsCloseTest : public EngineSubtitleTest,
+                                 public ::testing::WithParamInterface<std::tuple<CloseCase, bool>> {
+protected:
+    // Started before the engine makes its graph, so that the graph plays to it.
+    test::SoundServer sound;
+};
+
+TEST_P(SubtitleStreamsCloseTest, ClosingCompletesAtOnce) {
+    ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
+    const auto& [closeCase, playing] = GetParam();
+    const QString path = medium(QStringLiteral("several.mkv"), QString(), closeCase.clip);
+    if (closeCase.withSubtitleFile)
+        besideIt(path, QStringLiteral("several.srt"), readAll(subtitleFixture("ticks.srt")));
+    render(path);
+    ASSERT_TRUE(engine.filterNames().contains(QStringLiteral("PulseAudio Audio Sink")))
+        << engine.filterNames().join(QLatin1Char(',')).toStdString();
+    engine.run();
+    // Playing, the streams not shown wait for the clock until their next cue.
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond; }));
+    closeAtOnceAndPlayOn(playing, "a medium with several subtitle streams");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SubtitleStreamsCloseTest,
+    ::testing::Combine(::testing::Values(CloseCase{"TwoSrtTracks", "srt-srt.mkv", false},
+                                         CloseCase{"SrtAndAssTracks", "srt-ass.mkv", false},
+                                         CloseCase{"ThreeTracks", "srt-srt-ass.mkv", false},
+                                         CloseCase{"TwoTracksBehindASubtitleFile", "srt-srt.mkv",
+                                                   true}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Playing" : "Paused");
+    });
+
+// An SSA/ASS event of 2 MiB of "{" that nothing closes, in a track of the
+// medium (closed while playing) or in a script beside it (closed paused):
+// however long working out what it asks of the renderer takes, the close
+// completes at once, and the next file plays.
+TEST_F(EngineSubtitleTest, AnEventOfEndlessWorkNeverHoldsUpTheClose) {
+    const QString beside = medium(QStringLiteral("braces.mkv"));
+    besideIt(beside, QStringLiteral("braces.ass"), readAll(subtitleFixture("braces.ass")));
+    for (const auto& [path, playing] :
+         {std::pair(subtitleFixture("braces.mkv"), true), std::pair(beside, false)}) {
+        SCOPED_TRACE(path.toStdString());
+        render(path);
+        engine.run();
+        closeAtOnceAndPlayOn(playing, "a medium with an event of endless work");
+    }
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // playing without a flush; the subtitles' on the picture, at once, paused too.
 // Also the frame steps' promise that the sound plays on with the picture.
 #include "PresentationTimes.h"
-#include "PrivateSoundServer.h"
 #include "WindowedEngine.h"
+#include "sound_server.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -126,7 +126,7 @@ TEST_F(EngineSyncTest, AfterFrameStepsTheSoundPlaysOnFromThePictureAndWithIt) {
 // the sound server plays to, and when the sound moves to another.
 // The server is up before the engine builds its graph (and chooses its sink).
 struct WithSoundServer {
-    test::PrivateSoundServer server;
+    test::SoundServer server{{"speakers", "headset"}};
 };
 
 class EngineSoundDeviceTest : public WithSoundServer, public test::WindowedEngineTest {

@@ -12,6 +12,7 @@
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
+#include "media/pipeline/GraphShutdown.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -44,6 +45,15 @@ struct Waiter {
 // The URI of a local file; empty when it has none.
 QByteArray fileUri(const QString& path);
 
+// A file as it stands on disk: the one a rendered medium reads, cut short
+// while it plays, is the same file grown shorter.
+struct FileOnDisk {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+std::optional<FileOnDisk> fileOnDisk(const QString& path);
+
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
 
@@ -55,8 +65,15 @@ void dumpGraph(GstElement* pipeline, const char* occasion);
 // (EngineSubtitles.cpp).
 void watchSubtitleStreams(GstElement* playbin);
 
+// The refusal of a medium that has text streams and nothing else, as
+// GStreamer words it; nothing for any other (EngineSubtitles.cpp).
+std::optional<EngineError> textWithoutPicture(GstElement* playbin);
+
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
 
 struct ColorValues {
     int brightness = kBrightness.neutral;
@@ -81,12 +98,15 @@ struct MediaEngine::Private {
     bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
+    // Where a medium of unknown length ended, which is then its length.
+    std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
     QSize videoSize;
     std::optional<qint64> frameDuration; // from the video's frame rate
     // While a frame step is on its way: the own time of the frame it goes to
@@ -96,6 +116,7 @@ struct MediaEngine::Private {
     bool stepping = false;                  // a step event is on its way to the video sink
     int forwardStepsWaiting = 0;            // asked while one is on its way, sent one by one
     QString renderedPath;                   // the file rendered, as given
+    std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -197,6 +218,9 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onEnd();
+    void noteRendered(const QString& path);
+    bool wasCutShort() const;
     void setNativeVideo(const NativeVideo& video);
 
     // State changes; a refusal throws EngineError with the element's message.
@@ -221,6 +245,8 @@ struct MediaEngine::Private {
     void watchDrive(const QString& drive);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> knownDuration() const;
+    void noteEnd();
     std::optional<qint64> queryPosition();
     // Where the picture stands or is about to: the target of a seek on its
     // way, else the pipeline's position, else the last one it gave.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace namido::media {
 
 namespace {
@@ -176,7 +178,7 @@ void MediaEngine::Private::emptyGraph() {
     frameRefresh.stop();
     rateChange.stop();
     subtitleRefresh.stop();
-    gst_element_set_state(playbin(), GST_STATE_NULL);
+    shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
     if (graph.subtitles)
@@ -194,16 +196,19 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
     videoSize = QSize();
     frameDuration.reset();
     frameStepFrom.reset();
     stepping = false;
     forwardStepsWaiting = 0;
     renderedPath.clear();
+    renderedFile.reset();
     subtitlePath.clear();
     subtitleUri.clear();
     caughtError.reset();
@@ -238,7 +243,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         d->awaitRender();
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
-        d->renderedPath = path;
+        d->noteRendered(path);
         return;
     }
     d->emptyGraph();
@@ -248,7 +253,20 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
     d->render(uri.constData());
-    d->renderedPath = path;
+    d->noteRendered(path);
+}
+
+void MediaEngine::Private::noteRendered(const QString& path) {
+    renderedPath = path;
+    renderedFile = fileOnDisk(path);
+}
+
+std::optional<FileOnDisk> fileOnDisk(const QString& path) {
+    struct stat status {};
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
+    if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
 }
 
 QByteArray fileUri(const QString& path) {
@@ -280,6 +298,8 @@ void MediaEngine::Private::awaitRender() {
     this->waiter = nullptr;
     caughtErrorGrace.stop();
     caughtError.reset();
+    if (waiter.prerolled && !waiter.error && mode == GraphMode::Normal)
+        waiter.error = textWithoutPicture(playbin());
     if (!waiter.prerolled || waiter.error)
         throwRenderFailure(waiter, !inTime);
 

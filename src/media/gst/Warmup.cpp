@@ -1,5 +1,7 @@
 #include "media/gst/Warmup.h"
 
+#include "media/gst/ElementRanks.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -40,7 +42,10 @@ struct WarmupThread {
 
 void initGStreamer() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        preferReliableElements();
+    });
 }
 
 void warmUpPlugins() {

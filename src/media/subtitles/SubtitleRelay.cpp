@@ -1,6 +1,7 @@
 #include "media/subtitles/SubtitleRelay.h"
 
 #include "media/gst/GstPtr.h"
+#include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
 
 #include <cstring>
@@ -15,7 +16,10 @@ struct NamidoSubtitleRelay {
     GstPad* srcpad;
     namido::media::SubtitleTarget* target;
     std::shared_ptr<namido::media::SubtitleCues>* cues;
-    namido::media::SsaGlyphBound* glyphBound; // for an SSA/ASS stream
+    // For an SSA/ASS stream; shared with the bounding of an event under way.
+    std::shared_ptr<const namido::media::SsaGlyphBound>* glyphBound;
+    // Where the events are bounded, away from the stream's lock.
+    namido::media::DetachedWork* work;
     gboolean async;
     gboolean sync;
     gint64 tsOffset;
@@ -114,8 +118,7 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
 
 // An SSA/ASS stream's bound on glyph sizes, from its script header.
 void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
-    delete relay->glyphBound;
-    relay->glyphBound = nullptr;
+    relay->glyphBound->reset();
     const GstStructure* s =
         caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
     if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
@@ -130,20 +133,37 @@ void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
         header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
         gst_buffer_unmap(data, &map);
     }
-    relay->glyphBound = new namido::media::SsaGlyphBound(header);
+    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
 }
 
+// Bounding an event of this size or less takes a moment whatever it holds:
+// it is done in the streaming thread, not in a thread of its own (a script's
+// thousands of events are each no larger than that).
+constexpr qsizetype kEventBoundInStream = 4096;
+
 // The event with its glyphs kept within the bound (a new buffer with the
-// same times when that changes its text).
-GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
-    if (!relay->glyphBound)
+// same times when that changes its text); nothing when a flush or a state
+// change let the stream go first (the event is dropped). A larger event is
+// bounded away from the stream's lock (DetachedWork.h): the work takes as
+// long as its text makes it.
+std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
+    const std::shared_ptr<const namido::media::SsaGlyphBound> bound = *relay->glyphBound;
+    if (!bound)
         return event;
     GstMapInfo map;
     if (!gst_buffer_map(event, &map, GST_MAP_READ))
         return event;
-    const std::optional<QByteArray> text = relay->glyphBound->bounded(
-        QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size)));
+    const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
+    const auto work = [bound, chunk] { return bound->bounded(chunk); };
+    const std::optional<std::optional<QByteArray>> within =
+        chunk.size() <= kEventBoundInStream ? std::optional(work())
+                                            : relay->work->run<std::optional<QByteArray>>(work);
+    if (!within) {
+        gst_buffer_unref(event);
+        return std::nullopt;
+    }
+    const std::optional<QByteArray>& text = *within;
     if (!text)
         return event;
     GstBuffer* changed = gst_buffer_new_memdup(text->constData(), gsize(text->size()));
@@ -154,7 +174,10 @@ GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
 
 GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     NamidoSubtitleRelay* relay = relayOf(parent);
-    buffer = bounded(relay, buffer);
+    const std::optional<GstBuffer*> within = bounded(relay, buffer);
+    if (!within)
+        return GST_FLOW_FLUSHING;
+    buffer = *within;
     cuesOf(relay).keep(buffer);
     return passOn(relay, buffer);
 }
@@ -168,7 +191,11 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         cuesOf(relay).streamStarted(id ? id : "");
         break;
     }
+    case GST_EVENT_FLUSH_START:
+        relay->work->interrupt(); // the streaming thread is let go at once
+        break;
     case GST_EVENT_FLUSH_STOP:
+        relay->work->resume();
         cuesOf(relay).flushed();
         break;
     case GST_EVENT_CAPS: {
@@ -299,7 +326,14 @@ gboolean srcQuery(GstPad* /*pad*/, GstObject* parent, GstQuery* query) {
     return gst_pad_peer_query(relayOf(parent)->sinkpad, query);
 }
 
+// Down from PAUSED the pads are deactivated, which waits for the streaming
+// thread: it is let go first, whatever event it is bounding.
 GstStateChangeReturn changeState(GstElement* element, GstStateChange transition) {
+    namido::media::DetachedWork& work = *reinterpret_cast<NamidoSubtitleRelay*>(element)->work;
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        work.interrupt();
+    else if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+        work.resume();
     const GstStateChangeReturn ret =
         GST_ELEMENT_CLASS(namido_subtitle_relay_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && ret != GST_STATE_CHANGE_FAILURE)
@@ -339,6 +373,7 @@ void finalize(GObject* object) {
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
+    delete reinterpret_cast<NamidoSubtitleRelay*>(object)->work;
     G_OBJECT_CLASS(namido_subtitle_relay_parent_class)->finalize(object);
 }
 
@@ -385,7 +420,8 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     gst_element_add_pad(GST_ELEMENT(relay), relay->srcpad);
     relay->target = nullptr;
     relay->cues = nullptr;
-    relay->glyphBound = nullptr;
+    relay->glyphBound = new std::shared_ptr<const namido::media::SsaGlyphBound>();
+    relay->work = new namido::media::DetachedWork();
     relay->tsOffset = 0;
 }
 
