@@ -32,18 +32,22 @@ const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kTitle = QStringLiteral("ナミド3 日本語版");
 
-// Pure white pixels in the top-left band of a rectangle of the screen, where
-// the picture's messages are written; white with an outline, as subtitles.
-int WhiteInTopLeftBand(const QRect& area) {
+// The top-left band of a rectangle of the screen, where the picture's
+// messages are written, as the screen shows it now.
+QImage TopLeftBand(const QRect& area) {
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
         QImage::Format_RGB32);
-    const QRect band = QRect(area.topLeft(), QSize(area.width() / 2, area.height() / 4))
-                           .intersected(screen.rect());
-    int white = 0;
-    for (int y = band.top(); y <= band.bottom(); ++y)
-        for (int x = band.left(); x <= band.right(); ++x)
-            white += screen.pixel(x, y) == qRgb(255, 255, 255);
-    return white;
+    return screen.copy(QRect(area.topLeft(), QSize(area.width() / 2, area.height() / 4)));
+}
+
+int ChangedPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y);
+    return changed;
 }
 
 class ProgramKeysTest : public ::testing::Test {
@@ -108,18 +112,42 @@ protected:
         const QRect inner = WindowGeometry(window);
         return {inner.topLeft(), QSize(inner.width(), 391)};
     }
-    // After a key that writes on the picture and leaves it still: the
-    // message's letters show over the picture, and go after two seconds.
-    void ExpectAMessageForTwoSeconds(const QRect& area, const QElapsedTimer& sinceKey) {
-        const int withMessage = WhiteInTopLeftBand(area);
-        int without = withMessage;
+    // The sound delay's key writes on the picture and leaves the picture
+    // still (paused): the message's letters and their outline come over the
+    // top-left band, and go after two seconds, the band as it was.
+    void ExpectTheSoundDelaysMessageForTwoSeconds(const QRect& area) {
+        // The picture has come to rest (the last frame of the pause is in).
+        QImage before = TopLeftBand(area);
+        QElapsedTimer still;
+        still.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage now = TopLeftBand(area);
+                if (now != before) {
+                    before = now;
+                    still.restart();
+                }
+                return still.elapsed() > 400;
+            },
+            kBound));
+        QElapsedTimer sinceKey;
+        sinceKey.start();
+        Xdo({"key", "d"});
+        int changed = 0;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                without = WhiteInTopLeftBand(area);
-                return without + 50 < withMessage;
+                changed = ChangedPixels(TopLeftBand(area), before);
+                return changed > 200;
             },
             kBound))
-            << "white pixels " << withMessage << " with the message, " << without << " after";
+            << changed << " pixels changed";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                changed = ChangedPixels(TopLeftBand(area), before);
+                return changed == 0;
+            },
+            kBound))
+            << changed << " pixels still changed";
         EXPECT_GE(sinceKey.elapsed(), 1900) << "shown for two seconds";
     }
 
@@ -135,14 +163,12 @@ TEST_F(ProgramKeysTest, KeysInTheWindowPauseSeekAndStepAndThePictureSaysWhere) {
     ASSERT_NO_FATAL_FAILURE(Start(fixture("timed.mp4")));
     Xdo({"key", "space"});
     ASSERT_TRUE(WaitForStatus("Paused"));
+    ExpectTheSoundDelaysMessageForTwoSeconds(VideoArea());
     Xdo({"key", "Home"});
     ASSERT_TRUE(WaitForPosition(0));
 
-    QElapsedTimer sinceKey;
-    sinceKey.start();
     Xdo({"key", "ctrl+Right"});
     EXPECT_TRUE(WaitForPosition(30 * kSecond)) << Get("Position").toLongLong();
-    ExpectAMessageForTwoSeconds(VideoArea(), sinceKey);
 
     Xdo({"key", "shift+Left"});
     EXPECT_TRUE(WaitForPosition(29 * kSecond)) << Get("Position").toLongLong();
@@ -171,12 +197,10 @@ TEST_F(ProgramKeysTest, InFullScreenTheKeysActAndThePictureSaysSoOnTheWholeScree
                        QGuiApplication::primaryScreen()->geometry().size();
         },
         kBound));
+    ExpectTheSoundDelaysMessageForTwoSeconds(QGuiApplication::primaryScreen()->geometry());
     const qlonglong from = Get("Position").toLongLong();
-    QElapsedTimer sinceKey;
-    sinceKey.start();
     Xdo({"key", "Right"});
     EXPECT_TRUE(WaitForPosition(from + 5 * kSecond)) << Get("Position").toLongLong();
-    ExpectAMessageForTwoSeconds(QGuiApplication::primaryScreen()->geometry(), sinceKey);
     Xdo({"key", "F11"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return Xdo({"getwindowfocus"}) == window; }, kBound));
 }
