@@ -514,6 +514,16 @@ TEST_F(EngineSubtitleTest, EveryEncodingReadsLikeUtf8) {
     }
 }
 
+// A file's own track of Shift-JIS text, as old files carry it, reads like the
+// same text in UTF-8, as a subtitle file would.
+TEST_F(EngineSubtitleTest, AShiftJisTrackReadsLikeUtf8) {
+    render(subtitleFixture("japanese.mkv"));
+    const QImage expected = frameAt(kInFirstCue);
+    ASSERT_TRUE(hasText(expected));
+    render(subtitleFixture("shift-jis.mkv"));
+    EXPECT_EQ(frameAt(kInFirstCue), expected);
+}
+
 TEST_F(EngineSubtitleTest, ASeekBackWhilePausedShowsTheEarlierCue) {
     render(subtitleFixture("srt.mkv"));
     const QImage first = frameAt(kInFirstCue);

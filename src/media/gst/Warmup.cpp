@@ -48,7 +48,15 @@ void initGStreamer() {
     });
 }
 
+void useJapaneseSubtitleText() {
+    // Read by matroskademux and subparse for text that is not UTF-8; a
+    // conversion that fails falls back to ISO-8859-15 there.
+    g_setenv("GST_SUBTITLE_ENCODING", "CP932", FALSE);
+}
+
 void warmUpPlugins() {
+    static std::once_flag once;
+    std::call_once(once, useJapaneseSubtitleText);
     static WarmupThread warmup;
 }
 
