@@ -567,4 +567,130 @@ TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedP
     EXPECT_EQ(StoredRectangle(), outer);
 }
 
+// ---- Mode changes while a file plays -------------------------------------------
+
+// The control panel's height along the bottom of the window, with a margin.
+constexpr int kPanelStrip = 80;
+
+// True once the picture in `area` of the screen has changed `changes` times:
+// it plays on, rather than standing still behind an error.
+bool PictureMoves(const QRect& area, int changes = 10) {
+    QImage last = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+    int seen = 0;
+    return QTest::qWaitFor(
+        [&] {
+            QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+            if (now != last)
+                ++seen;
+            last = std::move(now);
+            return seen >= changes;
+        },
+        kBound);
+}
+
+bool ErrorBoxShown() {
+    return !Xdo({"search", "--name", "^ナミド3$"}).isEmpty();
+}
+
+// The bottom band of the SMPTE bars of clip.mp4: its blue (0,56,139) and
+// purple (110,0,214), neither of which the control panel has.
+bool IsBarsBottomBlueOrPurple(QRgb c) {
+    return qBlue(c) > 110 && qGreen(c) < 90 && std::abs(qRed(c) - 55) < 60;
+}
+
+// In full screen the panel's cover shows the picture: a 4:3 clip fills the
+// 1280x1024 screen's height from 32 to 992, so the panel's strip along the
+// bottom holds the bars' bottom band, and it stays in sight while the pointer
+// moves over the video (which brings the cover over the panel).
+TEST_F(ProgramUnderWindowManagerTest, InFullScreenThePictureShowsThroughThePanelsCover) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({namido::test::fixture("clip.mp4")}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    Xdo({"windowactivate", "--sync", window});
+    ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(0, screen.height() - 70, screen.width(), 30); // within the picture's rows
+    // The -I and +Q bars: 2 x 5/28 of the width.
+    const int bars = 2 * strip.width() * 5 / 28 * strip.height();
+    int seen = 0;
+    bool left = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            left = !left; // a move each time, over the video
+            Xdo({"mousemove", "--sync", left ? "600" : "680", "400"});
+            seen = CountPixels(Screen().copy(strip), IsBarsBottomBlueOrPurple);
+            return seen > bars * 3 / 4;
+        },
+        kBound))
+        << seen << " pixels of the bars' bottom band seen under the cover, of " << bars;
+}
+
+// A clip plays (looping) through one change of the window after another: each
+// makes the scaler give pictures of another size while pictures of the old
+// one are still on their way to the screen.
+class ModeChangeWhilePlayingTest : public ProgramUnderWindowManagerTest {
+protected:
+    enum class Change { FullScreenAndBack, ResizesInARow };
+
+    void PlaysOnThrough(const char* clip, Change change, bool snapMode) {
+        {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(snapMode ? "[SET]\r\nLOOP=1\r\nSNAP=1\r\n" : "[SET]\r\nLOOP=1\r\n");
+        }
+        QRect outer;
+        const QString window = StartAndWaitFramed({namido::test::fixture(clip)}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        const auto videoArea = [&] {
+            return WindowGeometry(window).adjusted(0, 0, 0, -kPanelStrip);
+        };
+        ASSERT_TRUE(PictureMoves(videoArea()));
+        if (change == Change::FullScreenAndBack) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            Xdo({"windowactivate", "--sync", window});
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+            ASSERT_TRUE(PictureMoves(screen.adjusted(0, 0, 0, -kPanelStrip))) << "in full screen";
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
+            ASSERT_TRUE(PictureMoves(videoArea())) << "after full screen";
+        } else {
+            for (const QSize size :
+                 {QSize(640, 500), QSize(600, 480), QSize(560, 450), QSize(620, 470)}) {
+                Xdo({"windowsize", window, QString::number(size.width()),
+                     QString::number(size.height())});
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return WindowGeometry(window).size() == size; }, kBound));
+                ASSERT_TRUE(PictureMoves(videoArea()))
+                    << "at " << size.width() << "x" << size.height();
+            }
+        }
+        EXPECT_FALSE(ErrorBoxShown());
+    }
+    void TearDownCase() {
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+};
+
+// Whatever decoder makes the picture, and in snap mode, where the scaler
+// follows the frame grabber.
+TEST_F(ModeChangeWhilePlayingTest, AClipPlaysOnThroughFullScreenAndResizes) {
+    const struct {
+        const char* clip;
+        bool snapMode;
+    } cases[] = {{"moving-h264.mp4", false},
+                 {"moving-hevc.mkv", false},
+                 {"moving-vp9.webm", false},
+                 {"moving-mpeg4.avi", false},
+                 {"moving-h264.mp4", true}};
+    for (const Change change : {Change::FullScreenAndBack, Change::ResizesInARow}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.clip) + (c.snapMode ? ", snap mode" : "") +
+                         (change == Change::FullScreenAndBack ? ", F11 twice" : ", resizes"));
+            PlaysOnThrough(c.clip, change, c.snapMode);
+            TearDownCase();
+        }
+    }
+}
+
 } // namespace

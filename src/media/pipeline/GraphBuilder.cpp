@@ -4,6 +4,7 @@
 
 #include "media/pipeline/AudioOutput.h"
 #include "media/pipeline/Colorimetry.h"
+#include "media/pipeline/Orientation.h"
 
 #include <cstring>
 
@@ -58,28 +59,56 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
-// Caps of the stream a combiner passes on; only video ones give a size.
-GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
-    NativeVideo video;
-    const GstStructure* s = sizedCaps(info, video.size);
-    if (!s || !g_str_has_prefix(gst_structure_get_name(s), "video/"))
-        return GST_PAD_PROBE_OK;
+// What one combiner's output has shown of its stream: its stored size, its
+// frame duration and its turn upright. A combiner's events come in order, in
+// its thread.
+struct CombinerWatch {
+    SharedWatch watch;
+    QSize stored;
+    quint64 frameDuration = 0;
+    OrientationFollower orientation;
+};
+
+void deleteCombinerWatch(gpointer data) {
+    delete static_cast<CombinerWatch*>(data);
+}
+
+// One frame's duration in nanoseconds from a structure's frame rate; 0 for none.
+quint64 frameDurationOf(const GstStructure* s) {
     int num = 0;
     int den = 1;
     if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
-        video.frameDuration = gst_util_uint64_scale_int(GST_SECOND, den, num);
-    const SharedWatch& watch = *static_cast<SharedWatch*>(data);
-    watch->frameTimes->setFrameDuration(video.frameDuration);
-    watch->onNativeVideo(video);
+        return gst_util_uint64_scale_int(GST_SECOND, den, num);
+    return 0;
+}
+
+// The stream a combiner passes on: the size of a video one, as it stands
+// upright once its tags have said how it is turned, and its frame rate.
+GstPadProbeReturn onCombinedStream(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    auto& combiner = *static_cast<CombinerWatch*>(data);
+    QSize size;
+    if (const GstStructure* s = sizedCaps(info, size)) {
+        if (!g_str_has_prefix(gst_structure_get_name(s), "video/"))
+            return GST_PAD_PROBE_OK;
+        combiner.stored = size;
+        combiner.frameDuration = frameDurationOf(s);
+        combiner.watch->frameTimes->setFrameDuration(combiner.frameDuration);
+    } else if (!combiner.orientation.follow(GST_PAD_PROBE_INFO_EVENT(info)) ||
+               combiner.stored.isEmpty()) {
+        return GST_PAD_PROBE_OK;
+    }
+    combiner.watch->onNativeVideo(
+        {uprightSize(combiner.stored, combiner.orientation.turn()), combiner.frameDuration});
     return GST_PAD_PROBE_OK;
 }
 
 void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback callback,
-                  const SharedWatch& watch) {
+                  gpointer data, GDestroyNotify destroy) {
     const PadPtr pad(gst_element_get_static_pad(element, padName));
     if (pad)
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback,
-                          new SharedWatch(watch), deleteSharedWatch);
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback, data, destroy);
+    else if (destroy)
+        destroy(data);
 }
 
 // playbin joins the streams of each kind in a combiner of its own (an
@@ -97,7 +126,8 @@ bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
 void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
     if (isStreamCombiner(bin, parent, element)) {
-        addCapsProbe(element, "src", onNativeVideoCaps, watch);
+        addCapsProbe(element, "src", onCombinedStream, new CombinerWatch{watch, {}, 0, {}},
+                     deleteCombinerWatch);
         return;
     }
     if (!factoryClassHas(element, {"Decoder", "Video"}))
@@ -106,7 +136,7 @@ void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpoint
     if (input)
         FrameTimes::watchDecoderInput(input.get(), watch->frameTimes);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        addCapsProbe(element, "sink", onDecoderInputCaps, watch);
+        addCapsProbe(element, "sink", onDecoderInputCaps, nullptr, nullptr);
 }
 
 void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
@@ -150,6 +180,13 @@ constexpr const char* kBalanceFormats =
     "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
     "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
 
+ElementPtr capsFilter(const char* name, const char* caps) {
+    ElementPtr filter = makeElement("capsfilter", name);
+    const CapsPtr parsed(gst_caps_from_string(caps));
+    g_object_set(filter.get(), "caps", parsed.get(), nullptr);
+    return filter;
+}
+
 // The picture is scaled to the sink's size first, in the decoder's own format,
 // by playbin's video filter: it runs in the decoder's thread, on the frame
 // just decoded and still in the cache (playbin converts in front of it only a
@@ -157,17 +194,39 @@ constexpr const char* kBalanceFormats =
 // video queue to the output bin: the conversion to a format the colour
 // balance can process (none for the usual 8-bit YUV), the balance, and the
 // conversion for the sink.
-ElementPtr videoOutput(ElementPtr sink) {
-    ElementPtr formats = makeElement("capsfilter", "formats");
-    const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
-    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+//
+// The frame sink's format is fixed in front of it, where a text renderer is
+// put (SubtitleOutput.h): the renderer then takes the picture in it and hands
+// its text over as pictures of its own (FrameOverlays.h), rather than
+// blending it into the picture in the decoder's format, whose halved colour
+// resolution gave the glyphs' edges colour fringes. (The clocked fake sink
+// of a graph without a window takes the picture as it comes.)
+ElementPtr videoOutput(ElementPtr sink, bool toFrames) {
     std::vector<ElementPtr> chain;
     chain.push_back(makeElement("videoconvert", "tobalance"));
-    chain.push_back(std::move(formats));
+    chain.push_back(capsFilter("formats", kBalanceFormats));
     chain.push_back(makeElement("videobalance", "balance"));
     chain.push_back(makeElement("videoconvert", "convert"));
+    if (toFrames)
+        chain.push_back(capsFilter("sinkformat", "video/x-raw, format=(string)BGRx"));
     chain.push_back(std::move(sink));
     return binOf("videoout", std::move(chain));
+}
+
+// The scaler with, when there is a window, the frame sink's limit and the
+// turn of a picture filmed sideways right behind it: in the thread that
+// scales, ahead of playbin's video queue (FrameSink.h), on the small picture
+// (Orientation.h).
+ElementPtr scalerToArea(ElementPtr scale, FrameSink* frames) {
+    if (!frames)
+        return scale;
+    ElementPtr turner =
+        uprightTurner(scale.get(), [frames](bool sideways) { frames->setSideways(sideways); });
+    std::vector<ElementPtr> chain;
+    chain.push_back(std::move(scale));
+    chain.emplace_back(GST_ELEMENT(gst_object_ref(frames->sizeLimit())));
+    chain.push_back(std::move(turner));
+    return binOf("scaler", std::move(chain));
 }
 
 // Snap mode: the grabber sees each frame at the video's own size, after
@@ -226,7 +285,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         sink = makeElement("fakesink", "videosink");
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
-    ElementPtr videoSink = videoOutput(std::move(sink));
+    ElementPtr videoSink = videoOutput(std::move(sink), graph.frames != nullptr);
     ElementPtr scale = makeElement("videoscale", "scale");
     // The scaler makes HD pictures small: both its sides must read them under
     // the same colour standard, or it and the converters after it convert
@@ -234,18 +293,20 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
     if (!withSubpictures) {
-        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
-        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        const ElementPtr sinkElement(gst_bin_get_by_name(GST_BIN(videoSink.get()),
+                                                         graph.frames ? "framesink" : "videosink"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), sinkElement.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
+    ElementPtr scaler = scalerToArea(std::move(scale), graph.frames.get());
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
-        videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
+        videoSink = grabbingVideoSink(*graph.grabber, std::move(scaler), std::move(videoSink));
     }
     choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
-                 "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
+                 "video-filter", scaler.get(), "video-sink", videoSink.get(), nullptr);
     return graph;
 }
 

@@ -451,8 +451,11 @@ std::optional<qint64> frameTimeNs(QStringView digits, const FrameRate& rate) {
     const std::optional<qint64> frame = decimalCount(digits, qint64(1) << 50);
     if (!frame)
         return std::nullopt;
-    const __int128 ns = __int128(*frame) * 1'000'000'000 * rate.denominator / rate.numerator;
-    if (ns > __int128(kLatestSubtitleMs) * kNsPerMs)
+    // 128 bits: a frame count of 50 bits times a second in nanoseconds times
+    // the rate's denominator does not fit in 64.
+    __extension__ using Wide = __int128;
+    const Wide ns = Wide(*frame) * 1'000'000'000 * rate.denominator / rate.numerator;
+    if (ns > Wide(kLatestSubtitleMs) * kNsPerMs)
         return std::nullopt;
     return qint64(ns);
 }
