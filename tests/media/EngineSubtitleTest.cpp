@@ -670,12 +670,12 @@ TEST_P(SubtitleDelayTest, PausedThePictureFollowsAChangeAtOnce) {
     ASSERT_TRUE(hasText(frameAt(kInFirstCue)));
     const qint64 shown = window.frameTimestamp();
     engine.setSubtitleDelay(1000);
-    EXPECT_TRUE(waitUntil([&] { return !hasText(window.frame().image); }))
+    EXPECT_TRUE(waitUntil([&] { return !hasText(shownPicture(window)); }))
         << "the cue leaves the picture";
     engine.setSubtitleDelay(-700); // the first cue runs -0.2-0.8 s
     engine.setSubtitleDelay(-600); // -0.1-0.9 s: at 1.0 s, none; the second, 1.4-2.4 s
     engine.setSubtitleDelay(300);  // 0.8-1.8 s
-    EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); }))
+    EXPECT_TRUE(waitUntil([&] { return hasText(shownPicture(window)); }))
         << "the cue of the new time comes";
     EXPECT_EQ(window.frameTimestamp(), shown) << "the picture stays where it was";
     EXPECT_EQ(engine.state(), GraphState::Stopped);
