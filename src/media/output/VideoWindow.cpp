@@ -34,6 +34,8 @@ VideoWindow::VideoWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     messageTimer_.setSingleShot(true);
+    // A coarse timer may end a message a twentieth early.
+    messageTimer_.setTimerType(Qt::PreciseTimer);
     connect(&messageTimer_, &QTimer::timeout, this, &VideoWindow::clearMessage);
 }
 
