@@ -82,6 +82,10 @@ constexpr std::array kBindings = {
     key(QKeyCombination(kCtrl, Qt::Key_Z), KeyCommand::SubtitleDelay, 0, kSubtitleDelay),
     // Screen readers.
     key(QKeyCombination(kNone, Qt::Key_T), KeyCommand::SayTime),
+    // Going on through media: the folder's files, a part repeated.
+    key(QKeyCombination(kNone, Qt::Key_PageDown), KeyCommand::FolderFile, 1),
+    key(QKeyCombination(kNone, Qt::Key_PageUp), KeyCommand::FolderFile, -1),
+    key(QKeyCombination(kNone, Qt::Key_L), KeyCommand::RepeatPart),
 };
 
 constexpr Qt::KeyboardModifiers kCounted =
@@ -115,8 +119,12 @@ bool IsKnobLetter(int key) {
     });
 }
 
+// Qt's portable names, but the page keys as their caps read.
 QString KeyText(QKeyCombination keys) {
-    return QKeySequence(keys).toString(QKeySequence::PortableText);
+    return QKeySequence(keys)
+        .toString(QKeySequence::PortableText)
+        .replace(QLatin1String("PgDown"), QLatin1String("Page Down"))
+        .replace(QLatin1String("PgUp"), QLatin1String("Page Up"));
 }
 
 QString SignedMilliseconds(int ms) {

@@ -31,6 +31,8 @@ enum class KeyCommand {
     SoundDelay,    // `amount`: milliseconds more; 0 back to none
     SubtitleDelay, // `amount`: milliseconds more; 0 back to none
     SayTime,       // a screen reader says the time display
+    FolderFile,    // `amount`: +1 the next file of the folder, -1 the previous one
+    RepeatPart,    // sets the start of a part to repeat, then its end, then clears it
 };
 
 // The knobs, in the panel's order.

@@ -1,8 +1,10 @@
 // The keys of the video area and the control panel (KeyTable.h): play and
 // pause, seeks by a few seconds, frame steps, the sound's and the subtitles'
 // delays, the time said to a screen reader, and what the picture says of them
-// (VideoWindow::showMessage). The sound delay is remembered for the output it
-// was set on, the subtitle delay for the file, in the program's state file.
+// (VideoWindow::showMessage; ShowOnPicture where a screen reader is to hear
+// it too: a seek's new time is told once it has landed, AnnounceLandedSeek).
+// The sound delay is remembered for the output it was set on, the subtitle
+// delay for the file, in the program's state file.
 
 #include "app/Accessibility.h"
 #include "app/KeyTable.h"
@@ -63,6 +65,12 @@ void TNamido1Form::RunPanelKey(const KeyBinding& key) {
         break;
     case KeyCommand::SayTime:
         AnnounceTimeDisplay();
+        break;
+    case KeyCommand::FolderFile:
+        (key.amount > 0 ? ActionNextFile1 : ActionPrevFile1)->trigger();
+        break;
+    case KeyCommand::RepeatPart:
+        AbRepeatKey();
         break;
     }
 }
@@ -140,7 +148,7 @@ void TNamido1Form::KeySeekLanded() {
             int(length / kUnitsPerMs / SeekBar::TimerInterval),
             int(FilterGraph1->currentPosition() / kUnitsPerMs / SeekBar::TimerInterval));
     if (FFrameStepShown && FilterGraph1->frameDuration())
-        VideoWindow->showMessage(
+        ShowOnPicture(
             KeyMessage(*FFrameStepShown,
                        TimeWithFrame(VideoWindow->frameTimestamp(), *FilterGraph1->frameDuration()),
                        FormatTime(length / kUnitsPerSecond)));
@@ -158,7 +166,7 @@ void TNamido1Form::KeySoundDelay(const KeyBinding& key) {
     FSoundOutput = FilterGraph1->audioOutputDevice();
     if (!FSoundOutput.isEmpty())
         FState.state().rememberSoundDelayMs(FSoundOutput, delay);
-    VideoWindow->showMessage(KeyMessage(key, SignedMilliseconds(delay)));
+    ShowOnPicture(KeyMessage(key, SignedMilliseconds(delay)));
 }
 
 void TNamido1Form::KeySubtitleDelay(const KeyBinding& key) {
@@ -168,7 +176,7 @@ void TNamido1Form::KeySubtitleDelay(const KeyBinding& key) {
     const int delay = SteppedDelay(FilterGraph1->subtitleDelay(), key.amount);
     FilterGraph1->setSubtitleDelay(delay);
     FState.state().rememberSubtitleDelayMs(FCurrentFile, IdentityOfFile(FCurrentFile), delay);
-    VideoWindow->showMessage(KeyMessage(key, SignedMilliseconds(delay)));
+    ShowOnPicture(KeyMessage(key, SignedMilliseconds(delay)));
 }
 
 // A medium opens with the sound delay of the output it plays to and, a file,

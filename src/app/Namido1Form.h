@@ -23,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QDBusConnection;
@@ -101,6 +102,8 @@ public:
     QAction* ActionFullScreeen1 = nullptr;
     QAction* ActionControl1 = nullptr;
     QAction* FileOpen1 = nullptr;
+    QAction* ActionNextFile1 = nullptr;
+    QAction* ActionPrevFile1 = nullptr;
     QAction* ActionLoop1 = nullptr;
     QAction* ActionReset1 = nullptr;
     QAction* ActionTopMost1 = nullptr;
@@ -117,12 +120,14 @@ public:
     QAction* ActionDVDPrev1 = nullptr;
     QAction* ActionDVDNext1 = nullptr;
     QAction* ActionPriority1 = nullptr;
+    QAction* ActionResume1 = nullptr;
 
     TwoColumnMenu* PopupMenu1 = nullptr;
     QAction* MenuLoop1 = nullptr;
     QAction* MenuTopMost1 = nullptr;
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
+    QMenu* Chapters1 = nullptr;
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -284,6 +289,7 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
+    void DvdPlayAtTime(int seconds);
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
     void ShowDvdMenuState();
@@ -300,6 +306,44 @@ private:
     void ActionDVDMenu1Execute();
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
+
+    // Resume.cpp
+    void ActionResume1Execute();
+    std::optional<std::pair<QString, FileIdentity>> ResumeKey() const;
+    std::optional<ResumePlace> RememberedPlace() const; // of the open medium, if any
+    void RememberResumePlace();                         // CloseMedia: where the medium is left
+    void ForgetResumePlace();                           // the medium played to its end
+    qint64 ResumePosition() const;                      // OpenMedia: where the file was left
+    void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
+    void ResumeDvd();      // OpenDvd: the title and time the disc was left at
+    void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // AbRepeat.cpp
+    void AbRepeatKey(); // L: sets A, then B, then clears
+    void ClearAbRepeat();
+    void ShowRepeatMarks();
+    void FilterGraph1RepeatEnded();
+
+    // Chapters.cpp
+    void CreateChapterMenu();
+    void FilterGraph1ChaptersChanged();
+    void Chapters1Popup();
+    // -1: before the first, or none; `leeway` (100-ns units) early counts.
+    qsizetype CurrentChapter(qint64 leeway = 0) const;
+    void StepChapter(int step); // +1 the next chapter of the file, -1 the previous
+    void SeekToChapter(qsizetype index);
+    void SeekTo(qint64 position); // a seek of the window's own, the bar following
+    QString ChapterHint() const;
+
+    // FolderFiles.cpp
+    void ActionNextFile1Execute();
+    void ActionPrevFile1Execute();
+    void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
+
+    // OnScreen.cpp
+    // What a command did, written over the picture for a moment and told to
+    // screen readers.
+    void ShowOnPicture(const QString& text);
 
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
@@ -360,7 +404,15 @@ private:
     bool FKeySeekPending = false; // KeySeekBy, KeyFrameStep, KeySeekLanded, CloseMedia
     const KeyBinding* FFrameStepShown = nullptr; // KeyFrameStep, KeySeekLanded, CloseMedia
     // The sound output the engine's sound delay is that of.
-    QString FSoundOutput;                 // ApplyRememberedDelays, FollowSoundOutput
+    QString FSoundOutput; // ApplyRememberedDelays, FollowSoundOutput
+    // The title and time a DVD was left at, until that title plays (ResumeDvd,
+    // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
+    std::optional<ResumePlace> FDvdResume;
+    int FDvdResumeTries = 0;
+    QString FOnPictureText; // ShowOnPicture: the text written last
+    // The start of a part to repeat, set by L, until L sets its end (AbRepeatKey,
+    // ClearAbRepeat, CloseMedia).
+    std::optional<qint64> FRepeatA;
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

@@ -26,10 +26,7 @@ class FormFixture : public ::testing::Test {
 protected:
     static constexpr int kBound = 20000; // generous: a slow machine must never fail a test
 
-    // A fresh state file too (what a run remembers for the next one); a test
-    // that starts a window again keeps it.
     void SetUp() override {
-        QFile::remove(StateFile());
         MakeForm();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -40,16 +37,16 @@ protected:
         ASSERT_TRUE(temp.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
         QFile::remove(SettingsFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
         form = std::make_unique<TNamido1Form>();
         access = std::make_unique<FormTestAccess>(*form);
     }
     void TearDown() override {
         form.reset();
         QFile::remove(SettingsFile());
-        QFile::remove(StateFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
     }
     static QString SettingsFile() { return ChangeFileExtW(ParamStrW(0), ".ini"); }
-    static QString StateFile() { return StateFileBeside(SettingsFile()); }
 
     // Queues a file the way the open dialog does and lets the queue open it.
     void Open(const QString& path) {

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
 #include "media/output/VideoWindow.h"
+#include "unicode/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,30 @@ TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     static const QRegularExpression kLayout(
         QStringLiteral("^0:00:0[1-4] / 0:00:20 \\r\\n1/4\\r\\n720x480$"));
     EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
+}
+
+// A title left part way goes on from there once the disc is opened again and
+// that title chosen: the disc's menus come first, as ever.
+TEST_F(FormDvdTest, ATitleLeftPartWayGoesOnFromThereWhenItPlaysAgain) {
+    form->ActionResume1->trigger();
+    access->stateFile().state().rememberResumePlace(Ifo(), IdentityOfFile(Ifo()),
+                                                    {12 * 10'000'000LL, 2});
+    OpenToMenu();
+    EXPECT_TRUE(access->onPictureText().isEmpty());
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    // Twelve seconds in, the third chapter, by a jump: the second (from 5 s
+    // to 10 s) is never seen on the way.
+    bool secondChapterSeen = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            secondChapterSeen = secondChapterSeen || Near(Centre(), kTitle2Chapter2);
+            return Near(Centre(), kTitle2Chapter3);
+        },
+        kBound));
+    EXPECT_FALSE(secondChapterSeen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 12; }, kBound));
+    EXPECT_TRUE(access->onPictureText().contains(QStringLiteral("0:00:12")))
+        << access->onPictureText().toStdString();
 }
 
 // The menu shows which button the pointer is on: the disc's highlight frame

@@ -227,8 +227,11 @@ TEST_F(KeysTest, TheSubtitleDelayIsRememberedForItsFile) {
     ASSERT_TRUE(access->closeQuery());  // then the window, saving
     EXPECT_FALSE(ReadAll(SettingsFile()).contains("-500"));
 
+    // The next run, with the state file the last one left (the settings
+    // file too, as a run finds them).
     form.reset();
-    MakeForm();
+    form = std::make_unique<TNamido1Form>();
+    access = std::make_unique<FormTestAccess>(*form);
     access->setFixedDisk(true);
     Open(withDelay);
     EXPECT_EQ(form->FilterGraph1->subtitleDelay(), -500) << "the next run";

@@ -163,7 +163,7 @@ QStringList MacroArguments(const QString& line) {
 }
 
 // The keys a manual page's section of keys names in its tags (the line after
-// each .TP); a tag's keys are parted by ", ".
+// each .TP); a tag's keys are parted by ", " (a "," alone is the comma key).
 QSet<QString> ManualKeys(const char* page, const char* section) {
     const QStringList lines = SourceText(page).split('\n');
     QSet<QString> keys;
@@ -177,7 +177,7 @@ QSet<QString> ManualKeys(const char* page, const char* section) {
         if (!tag.startsWith(".B"))
             continue;
         for (const QString& argument : MacroArguments(tag)) {
-            if (!argument.contains(' ')) // not a ", " between keys
+            if (argument != QLatin1String(", "))
                 keys.insert(argument);
         }
     }

@@ -18,6 +18,12 @@ void MediaEngine::Private::onMessage(GstMessage* message) {
     case GST_MESSAGE_TAG:
         onTags(message);
         break;
+    case GST_MESSAGE_TOC:
+        onToc(message);
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        onSegmentDone(message);
+        break;
     case GST_MESSAGE_LATENCY:
         gst_bin_recalculate_latency(GST_BIN(playbin()));
         break;
