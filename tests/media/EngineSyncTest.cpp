@@ -1,8 +1,9 @@
-// The sound's and the subtitles' delays against the picture: the sound's on
-// the sinks' own presentation times (PresentationTimes.h), applied while
-// playing without a flush; the subtitles' on the picture, at once, paused too.
-// Also the frame steps' promise that the sound plays on with the picture.
-#include "PresentationTimes.h"
+// The sound's delay against the picture, on the sinks' own presentation
+// times (SinkTimeline.h), applied while playing without a flush; the frame
+// steps' promise that the sound plays on with the picture; the sound output
+// the engine tells of. (The subtitles' delay is tested on the picture, with
+// the other subtitle tests.)
+#include "SinkTimeline.h"
 #include "WindowedEngine.h"
 #include "sound_server.h"
 
@@ -10,19 +11,22 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace namido::media {
 namespace {
 
 using test::fixture;
-using test::PresentationTimes;
+using test::SinkTimeline;
 using test::waitUntil;
-using Kind = PresentationTimes::Kind;
+using Kind = SinkTimeline::Kind;
 
 constexpr qint64 kSecond = 10'000'000;
-constexpr GstClockTimeDiff kMs = GST_MSECOND;
+constexpr qint64 kMs = 1'000'000;
 // A sink that wakes late under load only adds to its lag; one that wakes
 // early never does. This much either way is the measurement's own.
-constexpr GstClockTimeDiff kTolerance = 40 * kMs;
+constexpr qint64 kTolerance = 40 * kMs;
 
 // The sound goes to a clocked sink (the engine's choice on a machine without
 // sound, as here): a buffer is presented when the sink takes it at its time
@@ -31,31 +35,45 @@ constexpr GstClockTimeDiff kTolerance = 40 * kMs;
 // the delay reaches it through the same base class of audio sinks.)
 class EngineSyncTest : public test::WindowedEngineTest {
 protected:
-    PresentationTimes& times = PresentationTimes::instance();
+    SinkTimeline& times = SinkTimeline::instance();
 
     void SetUp() override {
         WindowedEngineTest::SetUp();
-        times.restart();
+        times.clear();
+    }
+    // The buffers of a kind the sinks have presented since `since` (now()).
+    QList<SinkTimeline::Buffer> presentedSince(Kind kind, qint64 since) const {
+        QList<SinkTimeline::Buffer> presented;
+        for (const SinkTimeline::Buffer& buffer : times.buffers(kind)) {
+            if (buffer.presented >= since)
+                presented.append(buffer);
+        }
+        return presented;
+    }
+    // A sink that wakes late only ever adds to its lag: the smallest is its own.
+    static qint64 smallestLag(const QList<SinkTimeline::Buffer>& buffers) {
+        qint64 lag = std::numeric_limits<qint64>::max();
+        for (const SinkTimeline::Buffer& buffer : buffers)
+            lag = std::min<qint64>(lag, buffer.presented - buffer.start);
+        return lag;
     }
     // How much later the sound is presented than the picture of the same
     // time, over what the sinks present from now on.
-    GstClockTimeDiff soundAfterPicture() {
-        const GstClockTime since = PresentationTimes::mark();
-        // A second and a half of both: some ten frames of the 10 per second
-        // picture, some sixty sound buffers.
+    qint64 soundAfterPicture() {
+        const qint64 since = SinkTimeline::now();
+        // A second and a half of both: some fifteen frames of the 10 per
+        // second picture, some sixty sound buffers.
         EXPECT_TRUE(waitUntil([&] {
-            return times.count(Kind::Video, since) >= 15 && times.count(Kind::Audio, since) >= 40;
+            return presentedSince(Kind::Video, since).size() >= 15 &&
+                   presentedSince(Kind::Audio, since).size() >= 40;
         }));
-        GstClockTimeDiff audio = 0;
-        GstClockTimeDiff video = 0;
-        EXPECT_TRUE(times.smallestLag(Kind::Audio, since, audio));
-        EXPECT_TRUE(times.smallestLag(Kind::Video, since, video));
-        return audio - video;
+        return smallestLag(presentedSince(Kind::Audio, since)) -
+               smallestLag(presentedSince(Kind::Video, since));
     }
     // Waits until the sinks have presented what was on its way before now.
     void settle() {
-        const GstClockTime since = PresentationTimes::mark();
-        ASSERT_TRUE(waitUntil([&] { return times.count(Kind::Video, since) >= 5; }));
+        const qint64 since = SinkTimeline::now();
+        ASSERT_TRUE(waitUntil([&] { return presentedSince(Kind::Video, since).size() >= 5; }));
     }
 };
 
@@ -65,14 +83,14 @@ TEST_F(EngineSyncTest, TheSoundDelayMovesTheSoundAgainstThePictureWhilePlaying) 
     render("timed.mp4");
     engine.run();
     settle();
-    const GstClockTimeDiff before = soundAfterPicture();
+    const qint64 before = soundAfterPicture();
     const int flushesBefore = times.flushes();
     for (const int delay : {300, -250, 0}) {
         SCOPED_TRACE(delay);
         engine.setAudioDelay(delay);
         EXPECT_EQ(engine.audioDelay(), delay);
         settle();
-        const GstClockTimeDiff moved = soundAfterPicture() - before;
+        const qint64 moved = soundAfterPicture() - before;
         EXPECT_NEAR(double(moved), double(delay * kMs), double(kTolerance))
             << "moved by " << moved / kMs << " ms";
     }
@@ -85,10 +103,10 @@ TEST_F(EngineSyncTest, TheSoundDelayHoldsForTheNextFile) {
     render("timed.mp4");
     engine.run();
     settle();
-    const GstClockTimeDiff undelayed = soundAfterPicture();
+    const qint64 undelayed = soundAfterPicture();
     engine.setAudioDelay(200);
     render("longgop.mp4");
-    times.restart();
+    times.clear();
     engine.run();
     settle();
     EXPECT_NEAR(double(soundAfterPicture() - undelayed), double(200 * kMs), double(kTolerance));
@@ -101,7 +119,7 @@ TEST_F(EngineSyncTest, AfterFrameStepsTheSoundPlaysOnFromThePictureAndWithIt) {
     render("timed.mp4");
     engine.run();
     settle();
-    const GstClockTimeDiff together = soundAfterPicture();
+    const qint64 together = soundAfterPicture();
     QSignalSpy paused(&engine, &MediaEngine::graphPaused);
     engine.pause();
     ASSERT_TRUE(test::waitForSignal(paused));
@@ -111,12 +129,13 @@ TEST_F(EngineSyncTest, AfterFrameStepsTheSoundPlaysOnFromThePictureAndWithIt) {
     const qint64 frame = *engine.frameDuration();
     ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() == pausedAt + 15 * frame; }))
         << window.frameTimestamp() - pausedAt;
-    const GstClockTime shown = GstClockTime(window.frameTimestamp()) * 100;
-    const GstClockTime since = PresentationTimes::mark();
+    const qint64 shown = qint64(window.frameTimestamp()) * 100;
+    const qint64 since = SinkTimeline::now();
     engine.run();
     settle();
-    GstClockTime firstSound = 0;
-    ASSERT_TRUE(times.firstStreamTime(Kind::Audio, since, firstSound));
+    const QList<SinkTimeline::Buffer> sound = presentedSince(Kind::Audio, since);
+    ASSERT_FALSE(sound.isEmpty());
+    const qint64 firstSound = qint64(sound.first().streamTime);
     EXPECT_NEAR(double(firstSound), double(shown), double(100 * kMs))
         << "the sound starts at " << firstSound / kMs << " ms, the picture at " << shown / kMs;
     EXPECT_NEAR(double(soundAfterPicture() - together), 0.0, double(kTolerance));
