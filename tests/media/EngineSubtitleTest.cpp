@@ -5,6 +5,7 @@
 // to a file without them. The fixtures are flat grey pictures: subtitle text
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
+#include "SettledFrame.h"
 #include "fixtures.h"
 #include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +34,7 @@ namespace namido::media {
 namespace {
 
 using test::fixture;
+using test::shownPicture;
 using test::waitForSignal;
 using test::waitUntil;
 
@@ -99,16 +100,6 @@ Ink inkOf(const QImage& image) {
     return ink;
 }
 
-// The picture as the window shows it, at the size it is shown: text
-// subtitles are laid over the frame when it is painted, drawn for that size.
-QImage shownPicture(const VideoWindow& window) {
-    QImage area(window.size(), QImage::Format_RGB32);
-    QPainter painter(&area);
-    window.paintPicture(painter);
-    painter.end();
-    return area.copy(window.pictureRect());
-}
-
 bool hasText(const QImage& image) {
     const Ink ink = inkOf(image);
     return ink.white > 30 && ink.black > 10;
@@ -137,18 +128,10 @@ protected:
 
     // The picture shown once a seek to `at` has settled (paused or stopped).
     QImage frameAt(qint64 at) {
-        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
-        engine.setPositions(at, std::nullopt);
-        EXPECT_TRUE(waitForSignal(settled));
-        EXPECT_TRUE(waitUntil([&] {
-            return window.frameTimestamp() <= at && window.frameTimestamp() > at - kFrame;
-        }));
-        // The preroll's picture arrives as a queued delivery of its own.
-        QTest::qWait(50);
-        const QImage shown = shownPicture(window);
+        const QImage frame = test::settledFrameAt(engine, window, at);
         if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
-            shown.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
-        return shown;
+            frame.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
+        return frame;
     }
 
     // Plays the rendered file to its end at the rate set, looking at every

@@ -3,6 +3,7 @@
 #include "media/gst/GstPtr.h"
 #include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SsaScript.h"
 #include "media/subtitles/SubtitleMarkup.h"
 
 #include <cstring>
@@ -59,6 +60,15 @@ void connectToUpstreamCaps(NamidoSubtitleRelay* relay) {
     if (caps && gst_caps_is_fixed(caps.get()))
         connectTo(relay, caps.get());
 }
+
+// The language subtitle text is drawn in: that of the player, Japanese.
+// Left to themselves, both renderers take the language from the desktop's
+// locale (Pango its own default, libass harfbuzz's), and the fonts of more
+// than one language (Noto Sans CJK, one face for all of them) draw the Han
+// characters in that language's forms: the Chinese ones on a Chinese
+// desktop. Declared Japanese, the text takes the Japanese forms whatever the
+// locale, and the text renderer asks fontconfig for a Japanese face.
+constexpr char kTextLanguage[] = "ja";
 
 namido::media::SubtitleCues& cuesOf(NamidoSubtitleRelay* relay) {
     return **relay->cues;
@@ -121,6 +131,25 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
+bool isScript(const GstStructure* s) {
+    return gst_structure_has_name(s, "application/x-ass") ||
+           gst_structure_has_name(s, "application/x-ssa");
+}
+
+// An SSA/ASS stream's script header, its codec data.
+QByteArray scriptHeader(const GstStructure* s) {
+    const GValue* value = gst_structure_get_value(s, "codec_data");
+    GstBuffer* data =
+        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
+    QByteArray header;
+    GstMapInfo map;
+    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
+        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(data, &map);
+    }
+    return header;
+}
+
 // The bound for the stream's cues: an SSA/ASS stream's on what its events
 // ask of libass, from its script header; a text stream's on what one cue
 // carries.
@@ -135,19 +164,9 @@ void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
                               : TextCues::Plain;
         return;
     }
-    if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
-               !gst_structure_has_name(s, "application/x-ssa")))
+    if (!s || !isScript(s))
         return;
-    QByteArray header;
-    const GValue* value = gst_structure_get_value(s, "codec_data");
-    GstBuffer* data =
-        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
-    GstMapInfo map;
-    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
-        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-        gst_buffer_unmap(data, &map);
-    }
-    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
+    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(scriptHeader(s));
 }
 
 // Bounding a cue of this size or less takes a moment whatever it holds:
@@ -169,9 +188,10 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
         return event;
     const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
-    const auto work = [bound, textCues, chunk] {
-        return bound ? bound->bounded(chunk)
-                     : namido::media::boundedTextCue(chunk, textCues == TextCues::Markup);
+    const auto work = [bound, textCues, chunk]() -> std::optional<QByteArray> {
+        if (bound)
+            return bound->bounded(chunk);
+        return namido::media::rendererTextCue(chunk, textCues == TextCues::Markup, kTextLanguage);
     };
     const std::optional<std::optional<QByteArray>> within =
         chunk.size() <= kEventBoundInStream ? std::optional(work())
@@ -199,8 +219,37 @@ GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     return passOn(relay, buffer);
 }
 
-// What an event tells of the stream, before and after it is passed on.
-void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
+// The caps the renderer is given for a stream's: plain text goes on as
+// markup (in its language, rendererTextCue), an SSA/ASS script's header
+// declares its language; nothing when they stay as they are.
+GstCaps* rendererCaps(const GstCaps* caps) {
+    const GstStructure* s =
+        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!s)
+        return nullptr;
+    if (gst_structure_has_name(s, "text/x-raw")) {
+        if (g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0)
+            return nullptr;
+        GstCaps* markup = gst_caps_copy(caps);
+        gst_caps_set_simple(markup, "format", G_TYPE_STRING, "pango-markup", nullptr);
+        return markup;
+    }
+    if (!isScript(s))
+        return nullptr;
+    const QByteArray header = scriptHeader(s);
+    const QByteArray declared = namido::media::withScriptLanguage(header, kTextLanguage);
+    if (declared == header)
+        return nullptr;
+    GstCaps* script = gst_caps_copy(caps);
+    GstBuffer* buffer = gst_buffer_new_memdup(declared.constData(), gsize(declared.size()));
+    gst_caps_set_simple(script, "codec_data", GST_TYPE_BUFFER, buffer, nullptr);
+    gst_buffer_unref(buffer);
+    return script;
+}
+
+// What an event tells of the stream, before it is passed on; the event to
+// pass on.
+GstEvent* beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_STREAM_START: {
         const gchar* id = nullptr;
@@ -220,11 +269,16 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         gst_event_parse_caps(event, &caps);
         followStream(relay, caps);
         connectTo(relay, caps);
+        if (const namido::media::CapsPtr renderer{rendererCaps(caps)}) {
+            gst_event_unref(event);
+            return gst_event_new_caps(renderer.get());
+        }
         break;
     }
     default:
         break;
     }
+    return event;
 }
 
 void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment* segment,
@@ -240,7 +294,7 @@ void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment*
 
 gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
     NamidoSubtitleRelay* relay = relayOf(parent);
-    beforeEvent(relay, event);
+    event = beforeEvent(relay, event);
     const GstEventType type = GST_EVENT_TYPE(event);
     GstSegment segment;
     GstClockTime reached = GST_CLOCK_TIME_NONE;
