@@ -325,7 +325,8 @@ TEST_F(KeysTest, KeysTypedIntoADialogLeaveTheMediumAlone) {
     OpenPausedAt("timed.mp4", 10 * kSecond);
     QString typed;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor(
+        // Whether it came is the next line's question.
+        (void)QTest::qWaitFor(
             [] { return qobject_cast<QFontDialog*>(QApplication::activeModalWidget()); }, kBound);
         auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
         if (!dialog)
