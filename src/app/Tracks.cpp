@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QMenu>
 
 #include <array>
@@ -228,23 +227,21 @@ void TNamido1Form::OpenSubtitle1Execute() {
     ShowOnPicture(SubtitleChosenText(now));
 }
 
-// A steps through the audio streams, J through the subtitle choices (none
+// The keys step through the audio streams and the subtitle choices (none
 // among them), each told on the picture; nothing with nothing open.
-bool TNamido1Form::TracksKeyDown(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers held =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (held != Qt::NoModifier || (event->key() != Qt::Key_A && event->key() != Qt::Key_J))
-        return false;
+void TNamido1Form::StepAudioStream() {
     if (!FilterGraph1->isActive() || FOpening)
-        return true;
+        return;
     const media::MediaStreams now = FilterGraph1->streams();
-    if (event->key() == Qt::Key_A) {
-        if (!now.audio.isEmpty())
-            ChooseAudio(NextAudioStream(now.audioPlaying, now.audio.size()));
-    } else {
-        ChooseSubtitle(NextSubtitleChoice(now.subtitleShown, now.subtitles.size()));
-    }
-    return true;
+    if (!now.audio.isEmpty())
+        ChooseAudio(NextAudioStream(now.audioPlaying, now.audio.size()));
+}
+
+void TNamido1Form::StepSubtitleChoice() {
+    if (!FilterGraph1->isActive() || FOpening)
+        return;
+    const media::MediaStreams now = FilterGraph1->streams();
+    ChooseSubtitle(NextSubtitleChoice(now.subtitleShown, now.subtitles.size()));
 }
 
 } // namespace namido

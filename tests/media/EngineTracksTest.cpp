@@ -252,6 +252,18 @@ TEST_F(EngineTracksTest, TheSecondLineShowsAtTheTopWhileTheFirstStaysAtTheBottom
     EXPECT_GT(bottomInk().white, 30);
 }
 
+TEST_F(EngineTracksTest, TheSecondLineKeepsTheSubtitleDelay) {
+    render(trackFixture("tracks.mkv"));
+    standAt(2 * kSecond);
+    andSettle([&] { engine.selectSecondSubtitleStream(1); });
+    ASSERT_GT(topInk().white, 30);
+    // Both lines three seconds later: none yet at two seconds.
+    engine.setSubtitleDelay(3000);
+    EXPECT_TRUE(waitUntil([&] { return topInk().white == 0 && bottomInk().white == 0; }));
+    engine.setSubtitleDelay(0);
+    EXPECT_TRUE(waitUntil([&] { return topInk().white > 30 && bottomInk().white > 30; }));
+}
+
 TEST_F(EngineTracksTest, SubtitleFilesBesideComeAfterTheMediumsOwnAndShowOnEitherLine) {
     const QString medium =
         withFilesBeside({{QStringLiteral("tracks.fr.srt"), QStringLiteral("Une ligne en français")},

@@ -40,6 +40,7 @@ struct SecondSubtitleLine::State {
     PadPtr input;
     std::vector<TimedText> cues; // by start
     bool shown = false;
+    gint64 delay = 0;
     // The video's side, in its thread.
     GstSegment segment{};
     bool firstPicture = true;
@@ -66,11 +67,16 @@ QString fileMarkupAt(const std::vector<TimedText>& cues, GstClockTime at) {
 void drawFor(SecondSubtitleLine::State& state, GstElement* renderer, GstBuffer* picture) {
     std::unique_lock lock(state.mutex);
     QString markup;
-    const GstClockTime at =
+    GstClockTime at =
         GST_BUFFER_PTS_IS_VALID(picture) && state.segment.format == GST_FORMAT_TIME
             ? gst_segment_to_stream_time(&state.segment, GST_FORMAT_TIME, GST_BUFFER_PTS(picture))
             : GST_CLOCK_TIME_NONE;
     const bool first = std::exchange(state.firstPicture, false);
+    // A cue shown later by the delay is the one of an earlier time.
+    if (GST_CLOCK_TIME_IS_VALID(at))
+        at = state.delay > 0 && GstClockTime(state.delay) > at
+                 ? 0
+                 : GstClockTime(gint64(at) - state.delay);
     if (state.shown && GST_CLOCK_TIME_IS_VALID(at)) {
         if (state.input) {
             GstPad* input = state.input.get();
@@ -232,6 +238,16 @@ void SecondSubtitleLine::hide() {
     state_->shown = false;
     state_->input.reset();
     state_->cues.clear();
+}
+
+bool SecondSubtitleLine::shown() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->shown;
+}
+
+void SecondSubtitleLine::setDelay(gint64 delay) {
+    const std::lock_guard lock(state_->mutex);
+    state_->delay = delay;
 }
 
 void SecondSubtitleLine::reset() {

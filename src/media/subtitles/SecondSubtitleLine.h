@@ -47,6 +47,10 @@ public:
     void showInput(GstPad* input);
     void showCues(std::vector<TimedText> cues);
     void hide();
+    bool shown() const;
+    // The subtitle delay (later when positive), in nanoseconds: the second
+    // line keeps time with the first.
+    void setDelay(gint64 delay);
     // A new medium: nothing shown, the renderer out (NULL state only).
     void reset();
 

@@ -150,6 +150,11 @@ void SubtitleOutput::setHidden(bool hidden) {
     setSubtitleRelayHidden(relay_.get(), hidden);
 }
 
+bool SubtitleOutput::showing() const {
+    const PadPtr relaySrc(gst_element_get_static_pad(relay_.get(), "src"));
+    return gst_pad_is_linked(relaySrc.get());
+}
+
 void SubtitleOutput::reset() {
     setSubtitleRelayHidden(relay_.get(), false);
     switchSubtitleRelay(relay_.get(), nullptr);

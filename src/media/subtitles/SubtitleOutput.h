@@ -53,6 +53,8 @@ public:
     // Subtitles turned off: the stream flows on and nothing is drawn (see
     // setSubtitleRelayHidden); a new file shows them again.
     void setHidden(bool hidden);
+    // A subtitle stream reaches a renderer now.
+    bool showing() const;
     // Takes the renderers out; only while the pipeline is in the NULL state.
     void reset();
 

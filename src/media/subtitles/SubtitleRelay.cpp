@@ -31,6 +31,7 @@ struct NamidoSubtitleRelay {
     gint hidden; // atomic: cues are kept but not shown
     // A stream switched to, taken over at its next segment (object lock).
     namido::media::SubtitleSwitch* pendingSwitch;
+    gint64 tsOffset;
 };
 struct NamidoSubtitleRelayClass {
     GstElementClass parent;
@@ -40,7 +41,7 @@ G_DEFINE_TYPE(NamidoSubtitleRelay, namido_subtitle_relay, GST_TYPE_ELEMENT)
 
 namespace {
 
-enum { PROP_0, PROP_ASYNC, PROP_SYNC };
+enum { PROP_0, PROP_ASYNC, PROP_SYNC, PROP_TS_OFFSET };
 
 GstStaticPadTemplate sinkTemplate =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
@@ -73,6 +74,38 @@ GstClockTime endOf(GstBuffer* cue) {
     return GST_BUFFER_PTS(cue) + (GST_BUFFER_DURATION_IS_VALID(cue) ? GST_BUFFER_DURATION(cue) : 0);
 }
 
+gint64 offsetOf(NamidoSubtitleRelay* relay) {
+    GST_OBJECT_LOCK(relay);
+    const gint64 offset = relay->tsOffset;
+    GST_OBJECT_UNLOCK(relay);
+    return offset;
+}
+
+// A time moved by the offset; before the start, at the start.
+GstClockTime shifted(GstClockTime time, gint64 offset) {
+    if (!GST_CLOCK_TIME_IS_VALID(time))
+        return time;
+    if (offset < 0 && GstClockTime(-offset) > time)
+        return 0;
+    return GstClockTime(gint64(time) + offset);
+}
+
+// The cue as the renderer is to show it: its times moved by the offset (not
+// the segment's running time: a cue moved later from before a seek's place
+// must still fall inside the segment). Its text is shared.
+GstBuffer* delayed(NamidoSubtitleRelay* relay, GstBuffer* cue) {
+    const gint64 offset = offsetOf(relay);
+    if (offset == 0 || !GST_BUFFER_PTS_IS_VALID(cue))
+        return cue;
+    const GstClockTime end = shifted(endOf(cue), offset);
+    cue = gst_buffer_make_writable(cue);
+    GST_BUFFER_PTS(cue) = shifted(GST_BUFFER_PTS(cue), offset);
+    GST_BUFFER_DTS(cue) = shifted(GST_BUFFER_DTS(cue), offset);
+    if (GST_BUFFER_DURATION_IS_VALID(cue))
+        GST_BUFFER_DURATION(cue) = end - GST_BUFFER_PTS(cue);
+    return cue;
+}
+
 // A cue starting after the new place cannot be what the first picture
 // shows, and the renderer may hold it until the picture comes to it: its
 // arrival is told before it is passed on; any other one's after.
@@ -82,7 +115,7 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     const bool later = cues.startsLater(cue);
     if (later)
         cues.arrived(GST_BUFFER_PTS(cue));
-    const GstFlowReturn ret = gst_pad_push(relay->srcpad, cue);
+    const GstFlowReturn ret = gst_pad_push(relay->srcpad, delayed(relay, cue));
     if (!later && ret == GST_FLOW_OK)
         cues.arrived(end);
     // Without a renderer, or with one that fails, the subtitles are lost and
@@ -343,7 +376,15 @@ gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
         if (GST_CLOCK_TIME_IS_VALID(duration))
             reached += duration;
     }
-    // Sticky events wait on the pad for a renderer linked later.
+    // Sticky events wait on the pad for a renderer linked later. A gap tells
+    // the renderer how far the subtitles have come, as it shows them.
+    if (type == GST_EVENT_GAP && offsetOf(relay) != 0) {
+        GstClockTime at = GST_CLOCK_TIME_NONE;
+        GstClockTime duration = GST_CLOCK_TIME_NONE;
+        gst_event_parse_gap(event, &at, &duration);
+        gst_event_unref(event);
+        event = gst_event_new_gap(shifted(at, offsetOf(relay)), duration);
+    }
     gst_pad_push_event(relay->srcpad, event);
     afterEvent(relay, type, &segment, reached);
     return TRUE;
@@ -443,12 +484,18 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
     auto* relay = reinterpret_cast<NamidoSubtitleRelay*>(object);
-    if (id == PROP_ASYNC)
+    if (id == PROP_ASYNC) {
         relay->async = g_value_get_boolean(value);
-    else if (id == PROP_SYNC)
+    } else if (id == PROP_SYNC) {
         relay->sync = g_value_get_boolean(value);
-    else
+    } else if (id == PROP_TS_OFFSET) {
+        GST_OBJECT_LOCK(relay);
+        relay->tsOffset = g_value_get_int64(value);
+        GST_OBJECT_UNLOCK(relay);
+        cuesOf(relay).setOffset(g_value_get_int64(value));
+    } else {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
 }
 
 void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
@@ -457,6 +504,8 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
         g_value_set_boolean(value, relay->async);
     else if (id == PROP_SYNC)
         g_value_set_boolean(value, relay->sync);
+    else if (id == PROP_TS_OFFSET)
+        g_value_set_int64(value, offsetOf(relay));
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
 }
@@ -487,6 +536,11 @@ static void namido_subtitle_relay_class_init(NamidoSubtitleRelayClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_SYNC,
         g_param_spec_boolean("sync", "Sync", "Kept for playsink; no effect", FALSE, flags));
+    g_object_class_install_property(
+        objectClass, PROP_TS_OFFSET,
+        g_param_spec_int64("ts-offset", "Timestamp offset",
+                           "How much later the subtitles are shown, in nanoseconds", G_MININT64,
+                           G_MAXINT64, 0, flags));
     GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
     elementClass->change_state = changeState;
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
@@ -511,6 +565,7 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     relay->glyphBound = new std::shared_ptr<const namido::media::SsaGlyphBound>();
     relay->work = new namido::media::DetachedWork();
     relay->textCues = TextCues::None;
+    relay->tsOffset = 0;
 }
 
 namespace namido::media {
