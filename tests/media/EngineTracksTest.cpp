@@ -7,7 +7,9 @@
 #include "EngineWaits.h"
 #include "SettledFrame.h"
 #include "fixtures.h"
+#include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
+#include "sound_server.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -296,6 +298,48 @@ TEST_F(EngineTracksTest, SubtitleFilesBesideComeAfterTheMediumsOwnAndShowOnEithe
     EXPECT_EQ(engine.state(), GraphState::Stopped);
     EXPECT_EQ(streams.secondShown, 3) << "the second line stays";
 }
+
+// Three text streams (two of the medium's, a file beside it), one switched
+// to, another as the second line, played to a sound server (whose clock
+// stands still while paused): closing, playing or paused, completes at once.
+class TracksCloseTest : public ::testing::TestWithParam<bool> {
+protected:
+    test::SoundServer sound; // before the engine makes its graph, which plays to it
+    VideoWindow window;
+    MediaEngine engine;
+    QTemporaryDir folder;
+};
+
+TEST_P(TracksCloseTest, ClosingWithASwitchedStreamAndASecondLineCompletesAtOnce) {
+    ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
+    window.resize(580, 391);
+    window.show();
+    engine.setVideoWindow(&window);
+    engine.setActive(true);
+    const QString medium = folder.filePath(QStringLiteral("tracks.mkv"));
+    ASSERT_TRUE(QFile::link(trackFixture("tracks.mkv"), medium));
+    QFile beside(folder.filePath(QStringLiteral("tracks.fr.srt")));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write(
+        "1\n00:00:00,500 --> 00:00:01,000\nun\n\n2\n00:00:05,000 --> 00:00:05,500\ndeux\n\n");
+    beside.close();
+    engine.renderFile(medium);
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond; }));
+    engine.selectSubtitleStream(1);
+    engine.selectSecondSubtitleStream(0);
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 2 * kSecond; }));
+    if (!GetParam()) {
+        QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+        engine.pause();
+        ASSERT_TRUE(waitForSignal(paused));
+    }
+    const test::HangWatchdog watchdog("closing three text streams", std::chrono::seconds(2));
+    engine.clearGraph();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TracksCloseTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Playing" : "Paused"; });
 
 TEST_F(EngineTracksTest, PicturesAreRefusedAsTheSecondLine) {
     render(fixture(QStringLiteral("subtitles/vobsub.mkv")));
