@@ -173,6 +173,30 @@ TEST_F(EngineTracksTest, SwitchingAudioWhilePausedKeepsThePauseAndThePlace) {
         << tap.frequency();
 }
 
+// The fixture's Japanese audio is planar stereo, the English planar mono.
+// Right after a switch, the caps and buffers of the stream left behind may
+// still be on their way behind the new stream's: buffers read under the
+// other stream's caps would be misread or read past their end (GLib's
+// critical ends the test). Switched back and forth while playing, the sound
+// is always the stream chosen.
+TEST_F(EngineTracksTest, SwitchingBackAndForthNeverReadsOneStreamAsTheOther) {
+    test::AudioTap tap;
+    render(trackFixture("tracks.mkv"));
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kJapaneseTone); }))
+        << tap.frequency();
+    for (int i = 1; i <= 30; ++i) {
+        engine.selectAudioStream(i % 2);
+        // A little of the new stream plays before the next switch.
+        const qint64 from = engine.currentPosition();
+        ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() > from + kFrame; }));
+    }
+    tap.forget();
+    EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kJapaneseTone); }))
+        << tap.frequency();
+    EXPECT_EQ(engine.state(), GraphState::Playing);
+}
+
 // With no choice made, the audio is the container's default, else the first
 // in Japanese, else the first.
 struct AudioDefaultCase {

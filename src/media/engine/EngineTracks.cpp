@@ -205,6 +205,8 @@ void MediaEngine::selectAudioStream(int index) {
     if (!d->rendered || index < 0 || index >= d->tracks.streams.audio.size() ||
         index == d->tracks.streams.audioPlaying)
         return;
+    if (d->mode != GraphMode::Dvd)
+        keepAudioInStepAfterCombiner(d->playbin());
     if (d->mode == GraphMode::Dvd)
         d->selectDvdInput(PlayKind::Audio, index);
     else if (d->targetState() == GST_STATE_PLAYING)

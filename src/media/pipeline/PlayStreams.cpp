@@ -1,5 +1,7 @@
 #include "media/pipeline/PlayStreams.h"
 
+#include <gst/audio/audio.h>
+
 #include <array>
 #include <cstring>
 #include <utility>
@@ -251,6 +253,56 @@ void flushAfterCombiner(GstElement* playbin, PlayKind kind) {
         return;
     gst_pad_push_event(output.get(), gst_event_new_flush_start());
     gst_pad_push_event(output.get(), gst_event_new_flush_stop(TRUE));
+}
+
+namespace {
+
+// The caps the stream passed on now has; null before it has any.
+CapsPtr capsOfPassedStream(GstPad* entry) {
+    const PadPtr output(gst_pad_get_peer(entry));
+    const ElementPtr combiner(output ? gst_pad_get_parent_element(output.get()) : nullptr);
+    if (!combiner ||
+        !g_object_class_find_property(G_OBJECT_GET_CLASS(combiner.get()), "active-pad"))
+        return nullptr;
+    GstPad* active = nullptr;
+    g_object_get(combiner.get(), "active-pad", &active, nullptr);
+    const PadPtr input(active);
+    return CapsPtr(input ? gst_pad_get_current_caps(input.get()) : nullptr);
+}
+
+bool sameLayout(const GstAudioMeta& meta, GstCaps* caps) {
+    GstAudioInfo info;
+    return caps && gst_audio_info_from_caps(&info, caps) &&
+           gst_audio_info_is_equal(&meta.info, &info);
+}
+
+GstPadProbeReturn keepAudioInStepWithItsStream(GstPad* entry, GstPadProbeInfo* info, gpointer) {
+    CapsPtr caps(gst_pad_get_current_caps(entry));
+    if (const CapsPtr passed = capsOfPassedStream(entry);
+        passed && (!caps || !gst_caps_is_equal(passed.get(), caps.get()))) {
+        gst_pad_send_event(entry, gst_event_new_caps(passed.get()));
+        caps.reset(gst_pad_get_current_caps(entry));
+    }
+    // A buffer with a layout of its own (planar audio) that is not the
+    // stream's is one of the stream left behind.
+    const GstAudioMeta* meta = gst_buffer_get_audio_meta(GST_PAD_PROBE_INFO_BUFFER(info));
+    return !meta || sameLayout(*meta, caps.get()) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
+
+constexpr const char* kKeptInStep = "namido-audio-kept-in-step";
+
+} // namespace
+
+void keepAudioInStepAfterCombiner(GstElement* playbin) {
+    const PadPtr input = playStreamInput(playbin, PlayKind::Audio, 0);
+    const ElementPtr combiner(input ? gst_pad_get_parent_element(input.get()) : nullptr);
+    const PadPtr output(combiner ? gst_element_get_static_pad(combiner.get(), "src") : nullptr);
+    const PadPtr entry(output ? gst_pad_get_peer(output.get()) : nullptr);
+    if (!entry || g_object_get_data(G_OBJECT(entry.get()), kKeptInStep))
+        return;
+    g_object_set_data(G_OBJECT(entry.get()), kKeptInStep, GINT_TO_POINTER(1));
+    gst_pad_add_probe(entry.get(), GST_PAD_PROBE_TYPE_BUFFER, keepAudioInStepWithItsStream, nullptr,
+                      nullptr);
 }
 
 } // namespace namido::media

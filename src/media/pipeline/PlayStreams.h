@@ -55,6 +55,20 @@ void passPlayStream(GstElement* playbin, PlayKind kind, int index);
 // the segment).
 void flushAfterCombiner(GstElement* playbin, PlayKind kind);
 
+// playbin's audio combiner (an input-selector) decides which input it passes
+// on and then pushes without holding its lock. Switched, the thread of the
+// stream left behind may still be pushing: its caps may come after the new
+// stream's, and then the new stream's buffers go on under the old one's
+// caps (a mono stream read as stereo: the converter behind reads a second
+// plane its buffers lack), and one of its buffers may come after the new
+// stream's caps. Where the combiner's output enters the sink, under that
+// pad's stream lock and so in order with the caps, each buffer goes on under
+// the caps of the stream passed on now, sent again when the last ones sent
+// are another's, and a buffer whose audio layout is not theirs is dropped.
+// Once per graph (again does nothing), after the render, when the combiner
+// is linked.
+void keepAudioInStepAfterCombiner(GstElement* playbin);
+
 // The short name of a stream's caps as it came before decoding; empty for
 // caps of no kind named here.
 QString codecName(const GstCaps* caps);
