@@ -26,6 +26,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace namido;
 using media::GraphState;
 using media::MediaStream;
@@ -143,6 +146,38 @@ QStringList Texts(const QMenu* menu) {
     return texts;
 }
 
+// The subtitles are white; the fixture's picture is flat grey. The white
+// pixels of a band of a picture (from `top` to `bottom`, in thirds of its
+// height) and how wide they spread: the English line is far wider than the
+// Japanese one.
+struct Ink {
+    int white = 0;
+    int width = 0;
+};
+
+Ink InkIn(const QImage& image, int topThird, int bottomThird) {
+    Ink ink;
+    int left = image.width();
+    int right = -1;
+    for (int y = image.height() * topThird / 3; y < image.height() * bottomThird / 3; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 200) {
+                ++ink.white;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ink.width = std::max(right - left + 1, 0);
+    return ink;
+}
+Ink TopInk(const QImage& image) {
+    return InkIn(image, 0, 1);
+}
+Ink BottomInk(const QImage& image) {
+    return InkIn(image, 2, 3);
+}
+
 QAction* Checked(const QMenu* menu) {
     for (QAction* action : menu->actions()) {
         if (action->isChecked())
@@ -187,6 +222,32 @@ protected:
         QApplication::sendEvent(form->VideoWindow, &press);
     }
     media::MediaStreams Streams() const { return form->FilterGraph1->streams(); }
+    QImage Shown() const { return test::shownPicture(*form->VideoWindow); }
+    // While the file plays: the English audio by the key, the English line
+    // as the second line by its menu, the English subtitles by the key; each
+    // choice takes at once and the file plays on. Then both English lines
+    // show, one at the top and one at the bottom.
+    void ChooseEnglishWhilePlaying() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return BottomInk(Shown()).white > 30; }, kBound));
+        const int japaneseWidth = BottomInk(Shown()).width;
+        EXPECT_EQ(TopInk(Shown()).white, 0);
+        Press(Qt::Key_A);
+        EXPECT_EQ(Streams().audioPlaying, 1);
+        Popup(form->Subtitles1);
+        Popup(form->SecondSubtitles1);
+        form->SecondSubtitles1->actions().at(2)->trigger();
+        EXPECT_EQ(Streams().secondShown, 1);
+        Press(Qt::Key_J);
+        EXPECT_EQ(Streams().subtitleShown, 1);
+        EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage shown = Shown();
+                return TopInk(shown).width > japaneseWidth * 2 &&
+                       BottomInk(shown).width > japaneseWidth * 2;
+            },
+            kBound));
+    }
 
     QString tracks;
     QString episode2;
@@ -248,19 +309,12 @@ TEST_F(FormTracksTest, TheEntriesAreTheMediumsStreamsAndChooseThem) {
 
 TEST_F(FormTracksTest, NoSubtitlesTakesTheTextOffThePicture) {
     ASSERT_NO_FATAL_FAILURE(OpenPaused(tracks));
-    const auto white = [](const QImage& image) {
-        int count = 0;
-        for (int y = image.height() * 2 / 3; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += qGray(image.pixel(x, y)) > 200;
-        return count;
-    };
-    EXPECT_GT(white(test::settledFrameAt(*form->FilterGraph1, *form->VideoWindow, 2 * kSecond)),
-              30);
+    EXPECT_GT(
+        BottomInk(test::settledFrameAt(*form->FilterGraph1, *form->VideoWindow, 2 * kSecond)).white,
+        30);
     Popup(form->Subtitles1);
     form->Subtitles1->actions().at(0)->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return white(test::shownPicture(*form->VideoWindow)) == 0; },
-                                kBound));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return BottomInk(Shown()).white == 0; }, kBound));
 }
 
 TEST_F(FormTracksTest, AAndJStepThroughTheStreamsAndSayWhatTheyChose) {
@@ -279,6 +333,52 @@ TEST_F(FormTracksTest, AAndJStepThroughTheStreamsAndSayWhatTheyChose) {
     EXPECT_EQ(access->onPictureText(), QStringLiteral("字幕 表示しない"));
     Press(Qt::Key_J);
     EXPECT_EQ(Streams().subtitleShown, 0);
+}
+
+// The window's modes while a file plays: the choices take in full screen,
+// drawn for the screen's size, and stay as the window comes back.
+TEST_F(FormTracksTest, TheStreamsChangeWhilePlayingInFullScreenAndStayAfterIt) {
+    Open(tracks);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    const int windowedHeight = form->VideoWindow->height();
+    form->ActionFullScreeen1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->isActiveWindow(); }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->VideoWindow->height() > windowedHeight; }, kBound));
+    form->VideoWindow->setFocus();
+    ASSERT_NO_FATAL_FAILURE(ChooseEnglishWhilePlaying());
+    const int fullScreenWidth = TopInk(Shown()).width;
+
+    form->ActionFullScreeen1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->window() == form.get(); }, kBound));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return form->VideoWindow->height() == windowedHeight; }, kBound));
+    const media::MediaStreams after = Streams();
+    EXPECT_EQ(after.audioPlaying, 1);
+    EXPECT_EQ(after.subtitleShown, 1);
+    EXPECT_EQ(after.secondShown, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shown = Shown();
+            const int top = TopInk(shown).width;
+            return top > 0 && top < fullScreenWidth && BottomInk(shown).white > 30;
+        },
+        kBound))
+        << "both lines drawn again for the window's size";
+}
+
+// Snap mode keeps each frame as the file has it: the lines chosen show on
+// the picture and never get into a snapshot.
+TEST_F(FormTracksTest, InSnapModeTheStreamsChangeAndTheSnapshotHasNoText) {
+    form->ActionSM1->setChecked(true);
+    Open(tracks);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    form->VideoWindow->setFocus();
+    ASSERT_NO_FATAL_FAILURE(ChooseEnglishWhilePlaying());
+    const std::optional<QImage> frame = form->FilterGraph1->currentFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->size(), QSize(320, 240));
+    EXPECT_EQ(InkIn(*frame, 0, 3).white, 0);
 }
 
 TEST_F(FormTracksTest, AChoiceOutlivesARestartAndGoesOnToTheNextEpisodeByLanguage) {
@@ -329,6 +429,42 @@ TEST_F(FormTracksTest, ADamagedStateFileIsIgnoredAndWrittenAnew) {
     const auto chosen = stored->fileTrackChoice(tracks, IdentityOfFile(tracks), TrackKind::Audio);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->language, QStringLiteral("en"));
+}
+
+// A DVD's own streams (scripts/make-track-fixtures: one title with two audio
+// streams and two subpicture streams, a bar at the top left and one at the
+// bottom right): the same submenus list them, without subtitle files or a
+// second line, and choose them.
+TEST_F(FormTracksTest, ADvdsStreamsAreListedAndChosen) {
+    Open(fixture(QStringLiteral("tracks/dvd/VIDEO_TS/VIDEO_TS.IFO")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Streams().audio.size() == 2; }, kBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Streams().subtitles.size() == 2; }, kBound));
+    Popup(form->Audio1);
+    EXPECT_EQ(Texts(form->Audio1), QStringList({QStringLiteral("&1: 日本語 — AC-3"),
+                                                QStringLiteral("&2: 英語 — AC-3")}));
+    EXPECT_EQ(Checked(form->Audio1), form->Audio1->actions().at(0));
+    Press(Qt::Key_A);
+    EXPECT_EQ(Streams().audioPlaying, 1);
+    EXPECT_EQ(access->onPictureText(), QStringLiteral("音声 2: 英語 — AC-3"));
+
+    Popup(form->Subtitles1);
+    EXPECT_EQ(
+        Texts(form->Subtitles1),
+        QStringList({QStringLiteral("表示しない(&0)"), QStringLiteral("&1: 日本語"),
+                     QStringLiteral("&2: 英語"), QStringLiteral("-"),
+                     QStringLiteral("字幕ファイルを開く(&F)..."), QStringLiteral("第2字幕(&2)")}));
+    EXPECT_EQ(Checked(form->Subtitles1), form->Subtitles1->actions().at(0))
+        << "the disc starts with its display off";
+    EXPECT_FALSE(form->OpenSubtitle1->isEnabled());
+    EXPECT_FALSE(form->SecondSubtitles1->isEnabled());
+    form->Subtitles1->actions().at(2)->trigger();
+    EXPECT_EQ(Streams().subtitleShown, 1);
+    const auto bottomRight = [&] {
+        const QImage& image = form->VideoWindow->frame().image;
+        return InkIn(image.copy(image.width() / 2, 0, image.width() / 2, image.height()), 2, 3)
+            .white;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bottomRight() > 100; }, kBound));
 }
 
 } // namespace
