@@ -4,6 +4,7 @@
 
 #include "media/pipeline/AudioOutput.h"
 #include "media/pipeline/Colorimetry.h"
+#include "media/pipeline/DepthReducer.h"
 
 #include <cstring>
 
@@ -211,15 +212,27 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
     ElementPtr videoSink = videoOutput(std::move(sink));
-    ElementPtr scale = makeElement("videoscale", "scale");
+    ElementPtr scaler = makeElement("videoscale", "scale");
+    // Pictures of more than 8 bits are made 8-bit and small in one pass in
+    // front of the scaler, which then passes them on (DepthReducer.h).
+    ElementPtr reducer(GST_ELEMENT(gst_object_ref_sink(newDepthReducer(scaler.get()))));
+    if (!reducer)
+        throw MissingElement("namidodepthreducer");
     // The scaler makes HD pictures small: both its sides must read them under
     // the same colour standard, or it and the converters after it convert
     // between two of them on every frame (Colorimetry.h).
-    const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
+    const PadPtr scaleInput(gst_element_get_static_pad(reducer.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
+    GstElement* const scaleEntry = reducer.get();
+    std::vector<ElementPtr> scaling;
+    scaling.push_back(std::move(reducer));
+    scaling.push_back(std::move(scaler));
+    ElementPtr scale = binOf("scaling", std::move(scaling));
     if (!withSubpictures) {
         const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
-        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        // Subpictures are drawn at the video's own size, in front of the
+        // reducer and the scaler.
+        graph.subtitles = std::make_unique<SubtitleOutput>(scaleEntry, convert.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
     if (withFrameGrabber) {
