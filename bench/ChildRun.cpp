@@ -3,6 +3,7 @@
 #include "ScreenProbe.h"
 
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,11 +73,18 @@ public:
         std::vector<std::string> env = childEnvironment(spec);
         const std::vector<char*> argv = pointers(command);
         const std::vector<char*> envp = pointers(env);
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        for (int core : spec.cores)
+            CPU_SET(core, &cores);
+        const bool pinned = !spec.cores.empty();
         int fds[2];
         if (pipe(fds) != 0)
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            if (pinned && sched_setaffinity(0, sizeof cores, &cores) != 0)
+                _exit(125);
             dup2(fds[1], STDOUT_FILENO);
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
@@ -175,6 +183,28 @@ ChildResult runChild(const ChildSpec& spec) {
 long long valueAfter(const std::string& text, const std::string& key) {
     const auto at = text.find(key + " ");
     return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size() + 1));
+}
+
+std::vector<int> parseCoreList(const std::string& text) {
+    std::vector<int> cores;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(at, end - at);
+        const size_t dash = part.find('-');
+        char* rest = nullptr;
+        const long first = std::strtol(part.c_str(), &rest, 10);
+        const long last =
+            dash == std::string::npos ? first : std::strtol(part.c_str() + dash + 1, &rest, 10);
+        if (part.empty() || *rest != '\0' || first < 0 || last < first || last >= CPU_SETSIZE)
+            return {};
+        for (long core = first; core <= last; ++core)
+            cores.push_back(int(core));
+        at = end + 1;
+    }
+    return cores;
 }
 
 } // namespace bench
