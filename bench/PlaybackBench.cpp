@@ -117,6 +117,9 @@ struct Clip {
     int width = 0;
     int height = 0;
     double seconds = 0;
+    double framesPerSecond = 0;
+    // The frames of the video stream.
+    long long frames() const { return std::llround(seconds * framesPerSecond); }
 };
 
 std::optional<Clip> describe(const std::string& path) {
@@ -130,9 +133,11 @@ std::optional<Clip> describe(const std::string& path) {
         GList* videos = gst_discoverer_info_get_video_streams(info);
         if (videos) {
             auto* video = GST_DISCOVERER_VIDEO_INFO(videos->data);
+            const double rate = double(gst_discoverer_video_info_get_framerate_num(video)) /
+                                std::max(1u, gst_discoverer_video_info_get_framerate_denom(video));
             clip = Clip{path, int(gst_discoverer_video_info_get_width(video)),
                         int(gst_discoverer_video_info_get_height(video)),
-                        gst_discoverer_info_get_duration(info) / 1e9};
+                        gst_discoverer_info_get_duration(info) / 1e9, rate};
         }
         gst_discoverer_stream_info_list_free(videos);
         gst_object_unref(info);
@@ -341,7 +346,25 @@ std::optional<double> ratio(std::optional<double> value, std::optional<double> r
     return *value / *reference;
 }
 
-void printRun(int run, const Contender& c, const ChildResult& r) {
+// The frames of the clip a player did not show: those its sink dropped and
+// those dropped before it (by the decoder, for lateness); mpv tells its own
+// count of both.
+long long framesLost(const ChildResult& r, const Clip& clip) {
+    const long long rendered = bench::valueAfter(r.output, "rendered");
+    const long long dropped = bench::valueAfter(r.output, "dropped");
+    if (rendered < 0)
+        return dropped;
+    return std::max(dropped, clip.frames() - rendered);
+}
+
+long long mostDropped(const std::vector<ChildResult>& runs, const Clip& clip) {
+    long long most = -1;
+    for (const ChildResult& r : runs)
+        most = std::max(most, framesLost(r, clip));
+    return most;
+}
+
+void printRun(int run, const Contender& c, const ChildResult& r, const Clip& clip) {
     std::fprintf(stderr,
                  "run %d %-20s %s cpu %6.2f s  rss %6.1f MB  wall %5.2f s  first picture %s\n", run,
                  c.name.c_str(), r.ok ? "ok  " : "FAIL", r.cpuSeconds, r.peakRssMb, r.wallSeconds,
@@ -349,10 +372,12 @@ void printRun(int run, const Contender& c, const ChildResult& r) {
     if (!r.ok)
         std::fprintf(stderr, "%s\n", r.output.c_str());
     if (c.reportsFrames)
-        std::fprintf(stderr, "    frames rendered %lld, dropped %lld, shown %lld, painted %lld\n",
-                     bench::valueAfter(r.output, "rendered"),
-                     bench::valueAfter(r.output, "dropped"), bench::valueAfter(r.output, "shown"),
-                     bench::valueAfter(r.output, "painted"));
+        std::fprintf(stderr,
+                     "    frames of the clip %lld, rendered %lld, dropped %lld (lost %lld), shown "
+                     "%lld, painted %lld\n",
+                     clip.frames(), bench::valueAfter(r.output, "rendered"),
+                     bench::valueAfter(r.output, "dropped"), framesLost(r, clip),
+                     bench::valueAfter(r.output, "shown"), bench::valueAfter(r.output, "painted"));
 }
 
 // The program's ratios to the best peer of the same run, one per goal.
@@ -418,13 +443,6 @@ void printRoundRatios(int run, const std::vector<Contender>& list,
     std::fprintf(stderr, "\n");
 }
 
-long long mostDropped(const std::vector<ChildResult>& runs) {
-    long long most = -1;
-    for (const ChildResult& r : runs)
-        most = std::max(most, bench::valueAfter(r.output, "dropped"));
-    return most;
-}
-
 Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs,
                   const std::vector<int>& cores) {
     std::vector<std::vector<ChildResult>> results(list.size());
@@ -436,7 +454,7 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
             ChildSpec spec = list[i].spec(clip);
             spec.cores = cores;
             ChildResult r = bench::runChild(spec);
-            printRun(run, list[i], r);
+            printRun(run, list[i], r, clip);
             results[i].push_back(std::move(r));
         }
         for (size_t i = 0; i < list.size(); ++i)
@@ -456,7 +474,8 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
         std::printf("%-20s %8s %9s %15s %8s\n", list[i].name.c_str(),
                     figure(figures[i].cpu, "%.2f").c_str(), figure(figures[i].rss, "%.1f").c_str(),
                     figure(figures[i].firstPicture, "%.3f").c_str(),
-                    list[i].reportsFrames ? std::to_string(mostDropped(results[i])).c_str() : "");
+                    list[i].reportsFrames ? std::to_string(mostDropped(results[i], clip)).c_str()
+                                          : "");
 
     Verdict verdict;
     verdict.clip = QFileInfo(QString::fromStdString(clip.path)).fileName().toStdString();
@@ -468,10 +487,10 @@ Verdict compareOn(const Clip& clip, const std::vector<Contender>& list, int runs
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].name == "mpv") {
             verdict.rss = ratio(ours.rss, figures[i].rss);
-            verdict.mpvDropped = mostDropped(results[i]);
+            verdict.mpvDropped = mostDropped(results[i], clip);
         }
         if (list[i].name == kEngineOnly)
-            verdict.dropped = mostDropped(results[i]);
+            verdict.dropped = mostDropped(results[i], clip);
         if (list[i].name == kWithSubtitles)
             verdict.subtitleCpu = ratio(figures[i].cpu, ours.cpu);
     }

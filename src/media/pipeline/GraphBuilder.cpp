@@ -6,6 +6,9 @@
 #include "media/pipeline/Colorimetry.h"
 #include "media/pipeline/DepthReducer.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace namido::media {
@@ -40,21 +43,22 @@ const GstStructure* sizedCaps(GstPadProbeInfo* info, QSize& size) {
 }
 
 // The decoder reads max-threads when it opens its codec on the input caps, so
-// the value is set just before the caps reach it.
+// the value is set just before the caps reach it. With direct rendering
+// libavcodec would decode into GStreamer's frame pool, which then keeps the
+// reference pictures of every frame thread besides its own (tens of MB a
+// thread at 2160p); without it libavcodec keeps them in its own pools and the
+// decoder copies each picture out, as GStreamer copies it anyway (see
+// bench/README.md).
 GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointer /*data*/) {
     QSize size;
-    const GstStructure* s = sizedCaps(info, size);
-    if (!s)
+    if (!sizedCaps(info, size))
         return GST_PAD_PROBE_OK;
-    int num = 0;
-    int den = 1;
-    double fps = 30.0;
-    if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
-        fps = double(num) / den;
     const ElementPtr decoder(gst_pad_get_parent_element(pad));
-    if (decoder)
-        g_object_set(decoder.get(), "max-threads",
-                     decoderThreadsFor(size.width(), size.height(), fps), nullptr);
+    if (!decoder)
+        return GST_PAD_PROBE_OK;
+    g_object_set(decoder.get(), "max-threads", decoderThreadsFor(usableCores()), nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(decoder.get()), "direct-rendering"))
+        g_object_set(decoder.get(), "direct-rendering", FALSE, nullptr);
     return GST_PAD_PROBE_OK;
 }
 
@@ -120,12 +124,23 @@ bool holdsStaleStreams(GstElement* playbin) {
     return stale;
 }
 
-int decoderThreadsFor(int width, int height, double framesPerSecond) {
-    // One thread decodes such a stream several times faster than real time here
-    // and costs a quarter less CPU and tens of MB less memory than frame
-    // threading; larger or faster streams get the decoder's own count.
-    const double pixelsPerSecond = double(width) * height * framesPerSecond;
-    return pixelsPerSecond <= 1920.0 * 1088.0 * 30.0 ? 1 : 0;
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&cores));
+}
+
+int decoderThreadsFor(int cores) {
+    // A seek decodes every frame from the key frame before its target: one
+    // thread takes 1.7 s for 9.5 s of 1080p H.264, four take 0.5 s, as mpv
+    // does. Four also keep up with 2160p30 several times over, while each
+    // further frame thread holds pictures of its own (tens of MB at 2160p).
+    // GStreamer's own choice counts every processor of the machine, not
+    // those this process may run on.
+    constexpr int kMostThreads = 4;
+    return std::clamp(cores, 1, kMostThreads);
 }
 
 namespace {

@@ -45,8 +45,8 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
 
 // Reports the native size of the video stream playbin plays from its raw
 // caps, whatever decoded it and whatever the video path holds (from a
-// streaming thread), and lets software decoders use a single thread while one
-// keeps up (see .cpp). Call after buildGraph.
+// streaming thread), and sizes software decoders' threads by the processors
+// this process may use (see .cpp). Call after buildGraph.
 void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
 
 // Sets or clears one of playbin's flags by its nick ("native-video",
@@ -61,8 +61,11 @@ void setPlayFlag(GstElement* playbin, const char* nick, bool on);
 // given that stream's pad name, refused (a critical), and left unlinked.
 bool holdsStaleStreams(GstElement* playbin);
 
-// Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
-// otherwise 0 (the decoder's own choice, one per core).
-int decoderThreadsFor(int width, int height, double framesPerSecond);
+// The processors this process may run on (its CPU affinity, as taskset or a
+// container sets it), at least 1.
+int usableCores();
+// Decoder threads for software decoding on that many processors: one a
+// processor, at most four (see .cpp).
+int decoderThreadsFor(int cores);
 
 } // namespace namido::media
