@@ -223,12 +223,13 @@ TEST_F(EnginePictureTest, ClearingTheGraphClearsThePicture) {
 
 // HD pictures made small on their way to the area keep their colours: one
 // whose stream states no colour standard (the scaler's two sides must not
-// read it under two standards), and a 10-bit one (made 8-bit and small in
-// one pass). Each quadrant's centre against its colour; within a few levels
-// (MPEG-4 is lossy, 10 bits lose their lowest two), far below the 10 to 40
-// levels that reading it under another standard or range moves them.
+// read it under two standards), one whose decoder states the range alone
+// (the rest is filled in for the converters' fast paths), and a 10-bit one
+// (made 8-bit and small in one pass). Each quadrant's centre against its colour; within a few
+// levels (MPEG-4 is lossy, 10 bits lose their lowest two), far below the 10 to 40 levels that
+// reading it under another standard or range moves them.
 TEST_F(EnginePictureTest, AnHdPictureKeepsItsColoursWhenScaledDown) {
-    for (const char* clip : {"colours-hd.avi", "colours-hd10.mkv"}) {
+    for (const char* clip : {"colours-hd.avi", "colours-hd.mpg", "colours-hd10.mkv"}) {
         SCOPED_TRACE(clip);
         render(clip);
         const QImage picture = window.frame().image;
