@@ -88,6 +88,12 @@ void TNamido1Form::CreateCommands() {
          &F::ActionDVDNext1Execute},
         {&F::ActionPriority1, "ActionPriority1", "優先度高(&T)", "", Check::TogglesItself, true,
          kControl, &F::ActionPriority1Execute},
+        {&F::ActionNextFile1, "ActionNextFile1", "次のファイル(&K)", "", Check::None, true, kFile,
+         &F::ActionNextFile1Execute},
+        {&F::ActionPrevFile1, "ActionPrevFile1", "前のファイル(&B)", "", Check::None, true, kFile,
+         &F::ActionPrevFile1Execute},
+        {&F::ActionResume1, "ActionResume1", "続きから再生(&E)", "", Check::TogglesItself, true,
+         kControl, &F::ActionResume1Execute},
     };
     for (const Command& command : commands) {
         auto* action = new QAction(QString::fromUtf8(command.caption), this);
@@ -146,8 +152,12 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(ActionStop1);
     PopupMenu1->addAction(MenuLoop1);
     PopupMenu1->addMenu(DVDD1);
+    CreateChapterMenu();
+    PopupMenu1->addMenu(Chapters1);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(FileOpen1);
+    PopupMenu1->addAction(ActionNextFile1);
+    PopupMenu1->addAction(ActionPrevFile1);
     PopupMenu1->addMenu(Hist1);
     PopupMenu1->addAction(ActionParent1);
     PopupMenu1->addAction(ActionInfo1);
@@ -158,6 +168,7 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(MenuTopMost1);
     PopupMenu1->addAction(ActionFullScreeen1);
     PopupMenu1->addAction(ActionPriority1);
+    PopupMenu1->addAction(ActionResume1);
     PopupMenu1->addAction(menuFont1);
     PopupMenu1->addAction(ActionRelate1);
     PopupMenu1->addSeparator();

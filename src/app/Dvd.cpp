@@ -72,6 +72,11 @@ void TNamido1Form::OpenDvd(const QString& path) {
         }
         AddToHistory(path);
         SaveSettings();
+        // A disc most often starts in its menu, whose buttons the arrows of
+        // the video area move between: a knob that had the keyboard would
+        // take them instead.
+        VideoWindow->setFocus(Qt::OtherFocusReason);
+        ResumeDvd();
     } catch (...) {
         CloseMedia();
     }
@@ -80,11 +85,16 @@ void TNamido1Form::OpenDvd(const QString& path) {
 void TNamido1Form::ResumeDvdTime() {
     if (DvdControlAvailable()) {
         FilterGraph1->dvdPause();
-        FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(FDvdTime));
-        if (TsumamiRate1->Position() != 50)
-            FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
+        DvdPlayAtTime(FDvdTime);
     }
     FDvdSeekPending = false;
+}
+
+// A jump within the title, on at the rate knob's speed.
+void TNamido1Form::DvdPlayAtTime(int seconds) {
+    FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(seconds));
+    if (TsumamiRate1->Position() != 50)
+        FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
 }
 
 // A waiting seek belongs to the title in which the bar was moved: a new title
@@ -103,8 +113,27 @@ void TNamido1Form::DropDvdSeek() {
 void TNamido1Form::FilterGraph1DVDTitleChange(unsigned title) {
     FDvdTitle = title;
     DropDvdSeek();
+    if (title == 0)
+        ShowDvdMenuState();
     TsumamiRate1Change();
     UpdateTimeDisplay();
+}
+
+// A menu has no title time: the display and the seek bar show none rather
+// than the last title's, and the menu takes the keyboard for its buttons.
+void TNamido1Form::ShowDvdMenuState() {
+    FDvdTime = FDvdTitleLength = 0;
+    FDvdChapter = FDvdChapterCount = 0;
+    MoveDvdSeekBar();
+    VideoWindow->setFocus(Qt::OtherFocusReason);
+}
+
+// The bar follows the title's time without asking for a seek.
+void TNamido1Form::MoveDvdSeekBar() {
+    disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
+    DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
+    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
 }
 
 void TNamido1Form::FilterGraph1DVDChapterStart(unsigned chapter) {
@@ -125,13 +154,10 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
         if (const auto chapters = FilterGraph1->dvdNumberOfChapters(FDvdTitle))
             FDvdChapterCount = *chapters;
     }
-    // The bar follows the time without asking for a seek.
-    disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
-    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
-    DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
-    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    MoveDvdSeekBar();
     UpdateTimeDisplay();
     AnnounceLandedSeek();
+    ResumeDvdTitle();
 }
 
 void TNamido1Form::FilterGraph1DVDDiscEjected() {
@@ -157,14 +183,19 @@ void TNamido1Form::ActionDVDMenu1Execute() {
     FilterGraph1->dvdShowRootMenu();
 }
 
+// On a file with chapters the steps go through its chapters.
 void TNamido1Form::ActionDVDNext1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdNextChapter();
+    else
+        StepChapter(+1);
 }
 
 void TNamido1Form::ActionDVDPrev1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdPreviousChapter();
+    else
+        StepChapter(-1);
 }
 
 // The menu button under the pointer, in the picture's own pixels; the event

@@ -14,12 +14,14 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QDBusConnection;
@@ -45,6 +47,7 @@ struct DvdTimecode;
 
 class BevelPanel;
 class ScreenSaverInhibitor;
+class TDSDecForm;
 class SeekBar;
 class TTsumami;
 class TwoColumnMenu;
@@ -96,6 +99,8 @@ public:
     QAction* ActionFullScreeen1 = nullptr;
     QAction* ActionControl1 = nullptr;
     QAction* FileOpen1 = nullptr;
+    QAction* ActionNextFile1 = nullptr;
+    QAction* ActionPrevFile1 = nullptr;
     QAction* ActionLoop1 = nullptr;
     QAction* ActionReset1 = nullptr;
     QAction* ActionTopMost1 = nullptr;
@@ -112,12 +117,14 @@ public:
     QAction* ActionDVDPrev1 = nullptr;
     QAction* ActionDVDNext1 = nullptr;
     QAction* ActionPriority1 = nullptr;
+    QAction* ActionResume1 = nullptr;
 
     TwoColumnMenu* PopupMenu1 = nullptr;
     QAction* MenuLoop1 = nullptr;
     QAction* MenuTopMost1 = nullptr;
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
+    QMenu* Chapters1 = nullptr;
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -173,6 +180,7 @@ private:
 
     // OpenMedia.cpp
     void OpenTimer1Timer();
+    void OpenFirstPendingFile();
     // subtitle: a subtitle file that came with the medium; empty for the one
     // beside it, if any.
     void OpenMedia(const QString& path, const QString& subtitle = QString());
@@ -189,6 +197,7 @@ private:
     void SpeedButtonOpen1Click();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& path);
+    QString DialogStartFolder() const;
     void ReadContentInfo();
     void ApplyPriority();
     void ActionPriority1Execute();
@@ -277,8 +286,11 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
+    void DvdPlayAtTime(int seconds);
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
+    void ShowDvdMenuState();
+    void MoveDvdSeekBar();
     void FilterGraph1DVDChapterStart(unsigned chapter);
     void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);
     void FilterGraph1DVDDiscEjected();
@@ -292,6 +304,47 @@ private:
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
 
+    // Resume.cpp
+    void ActionResume1Execute();
+    std::optional<std::pair<QString, FileIdentity>> ResumeKey() const;
+    std::optional<ResumePlace> RememberedPlace() const; // of the open medium, if any
+    void RememberResumePlace();                         // CloseMedia: where the medium is left
+    void ForgetResumePlace();                           // the medium played to its end
+    qint64 ResumePosition() const;                      // OpenMedia: where the file was left
+    void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
+    void ResumeDvd();      // OpenDvd: the title and time the disc was left at
+    void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // AbRepeat.cpp
+    void AbRepeatKey(); // L: sets A, then B, then clears
+    void ClearAbRepeat();
+    void ShowRepeatMarks();
+    void FilterGraph1RepeatEnded();
+
+    // Chapters.cpp
+    void CreateChapterMenu();
+    void FilterGraph1ChaptersChanged();
+    void Chapters1Popup();
+    // -1: before the first, or none; `leeway` (100-ns units) early counts.
+    qsizetype CurrentChapter(qint64 leeway = 0) const;
+    void StepChapter(int step); // +1 the next chapter of the file, -1 the previous
+    void SeekToChapter(qsizetype index);
+    void SeekTo(qint64 position); // a seek of the window's own, the bar following
+    QString ChapterHint() const;
+
+    // FolderFiles.cpp
+    void ActionNextFile1Execute();
+    void ActionPrevFile1Execute();
+    void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
+
+    // ContinuityKeys.cpp
+    bool ContinuityKeyDown(const QKeyEvent* event);
+
+    // OnScreen.cpp
+    // What a command did, written over the picture for a moment and told to
+    // screen readers.
+    void ShowOnPicture(const QString& text);
+
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
 
@@ -302,6 +355,7 @@ private:
     void ActionSnap1Execute();
     void ActionSM1Execute();
     void ActionInfo1Execute();
+    void CloseCodecWindow();
     void CollectCodecInfo();
 
     // ShellIntegration.cpp
@@ -315,22 +369,31 @@ private:
     int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
     int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
-    // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
+    // Absolute paths that FileExistsW accepted, appended by QueueFile; taken
+    // one medium at a time by OpenTimer1Timer.
     QStringList FPendingFiles;
-    QStringList FPlayableExtensions;      // FormCreate
-    int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
-    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
-    QString FContentInfo;                 // ReadContentInfo, CloseMedia
-    int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
-    int FDvdTitleLength = 0;              // DVD events, CloseMedia
-    unsigned FDvdTitle = 0;               // DVD events, CloseMedia
-    unsigned FDvdChapter = 0;             // DVD events, CloseMedia
-    unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
-    bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
-    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    QStringList FPlayableExtensions; // FormCreate
+    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;          // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;         // CollectCodecInfo: the inspection wanted
+    QString FContentInfo;            // ReadContentInfo, CloseMedia
+    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;         // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
+    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;    // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    // The title and time a DVD was left at, until that title plays (ResumeDvd,
+    // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
+    std::optional<ResumePlace> FDvdResume;
+    int FDvdResumeTries = 0;
+    QString FOnPictureText; // ShowOnPicture: the text written last
+    // The start of a part to repeat, set by L, until L sets its end (AbRepeatKey,
+    // ClearAbRepeat, CloseMedia).
+    std::optional<qint64> FRepeatA;
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen
@@ -356,6 +419,8 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
+    // The codec window while it shows (ActionInfo1Execute).
+    QPointer<TDSDecForm> FCodecForm;
 };
 
 } // namespace namido

@@ -246,6 +246,8 @@ bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
         AnnounceTimeDisplay();
         return true;
     }
+    if (ContinuityKeyDown(event))
+        return true;
     TTsumami* knob = nullptr;
     switch (event->key()) {
     case Qt::Key_B:

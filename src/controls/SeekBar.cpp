@@ -159,9 +159,10 @@ void SeekBar::changeEvent(QEvent* event) {
 // (the style itself decides, from the window's state).
 void SeekBar::paintEvent(QPaintEvent* event) {
     QSlider::paintEvent(event);
+    QStylePainter painter(this);
+    paintMarks(painter);
     if (!hasFocus())
         return;
-    QStylePainter painter(this);
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
     frame.backgroundColor = palette().color(QPalette::Window);

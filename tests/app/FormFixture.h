@@ -7,14 +7,17 @@
 
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
+#include "unicode/ProgramStateFile.h"
 #include "unicode/wsFileOp.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace namido {
@@ -34,12 +37,14 @@ protected:
         ASSERT_TRUE(temp.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
         QFile::remove(SettingsFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
         form = std::make_unique<TNamido1Form>();
         access = std::make_unique<FormTestAccess>(*form);
     }
     void TearDown() override {
         form.reset();
         QFile::remove(SettingsFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
     }
     static QString SettingsFile() { return ChangeFileExtW(ParamStrW(0), ".ini"); }
 
@@ -47,6 +52,26 @@ protected:
     void Open(const QString& path) {
         access->fileOpenAccept(path);
         access->openTimerTick();
+    }
+    // Runs `inside` once a modal window of type W shows, while the code that
+    // opened it waits in its own loop; then `open` opens it.
+    template <typename W>
+    bool WhileModal(const std::function<void(W*)>& inside, const std::function<void()>& open) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            W* window = nullptr;
+            const bool shown = QTest::qWaitFor(
+                [&] { return (window = qobject_cast<W*>(QApplication::activeModalWidget())); },
+                kBound);
+            if (shown) {
+                inside(window);
+                ran = true;
+            }
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        open();
+        return ran;
     }
     bool WaitForState(media::GraphState state) {
         return QTest::qWaitFor([&] { return form->FilterGraph1->state() == state; }, kBound);

@@ -9,8 +9,10 @@
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
 #include "media/output/VideoWindow.h"
+#include "unicode/ProgramState.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -99,7 +101,7 @@ protected:
         ASSERT_TRUE(ChooseTitle(kButton2, 2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
     }
-    // Back in the root menu from title 2; the seek bar is still enabled.
+    // Back in the root menu from title 2.
     void BackInTheMenuFromATitle() {
         PlayTitleTwo();
         form->ActionDVDMenu1->trigger();
@@ -175,6 +177,30 @@ TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
 }
 
+// A title left part way goes on from there once the disc is opened again and
+// that title chosen: the disc's menus come first, as ever.
+TEST_F(FormDvdTest, ATitleLeftPartWayGoesOnFromThereWhenItPlaysAgain) {
+    form->ActionResume1->trigger();
+    access->stateFile().state().rememberResumePlace(Ifo(), IdentityOfFile(Ifo()),
+                                                    {12 * 10'000'000LL, 2});
+    OpenToMenu();
+    EXPECT_TRUE(access->onPictureText().isEmpty());
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    // Twelve seconds in, the third chapter, by a jump: the second (from 5 s
+    // to 10 s) is never seen on the way.
+    bool secondChapterSeen = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            secondChapterSeen = secondChapterSeen || Near(Centre(), kTitle2Chapter2);
+            return Near(Centre(), kTitle2Chapter3);
+        },
+        kBound));
+    EXPECT_FALSE(secondChapterSeen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 12; }, kBound));
+    EXPECT_TRUE(access->onPictureText().contains(QStringLiteral("0:00:12")))
+        << access->onPictureText().toStdString();
+}
+
 // The menu shows which button the pointer is on: the disc's highlight frame
 // follows it from button to button.
 TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
@@ -195,6 +221,55 @@ TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
             kBound))
             << "seen #" << QString::number(At(on), 16).toStdString();
     }
+}
+
+// A knob that had the keyboard gives it up to a DVD's menu as the disc opens:
+// the arrows move between the menu's buttons and Enter plays the one chosen,
+// and the volume stays where it was.
+TEST_F(FormDvdTest, TheMenuOfADvdOpenedTakesTheKeyboardFromAKnob) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->TsumamiVol1->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), form->TsumamiVol1);
+    OpenToMenu();
+    EXPECT_EQ(QApplication::focusWidget(), form->VideoWindow);
+    // The disc highlights its left button first: one step right, then Enter.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (access->dvdTitle() != 2) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            return QTest::qWaitFor([&] { return access->dvdTitle() == 2; }, 1500);
+        },
+        kBound));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter1));
+    EXPECT_EQ(form->TsumamiVol1->Position(), 100);
+}
+
+// When a title has played to its end the menu comes back: the display and the
+// seek bar show no title time, for a menu has none, and the menu has the
+// keyboard again.
+TEST_F(FormDvdTest, WhenATitleEndsItsMenuShowsNoTitleTimeAndTakesTheKeyboard) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 15; }, kBound));
+    form->DSTrackBar1->setValue(13);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 13; }, kBound));
+    ASSERT_TRUE(Display().startsWith("0:00:1")) << Display().toStdString();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->TsumamiHue1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
+    EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+    EXPECT_EQ(form->DSTrackBar1->value(), 0);
+    EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form->VideoWindow);
+    // The next title's time shows again.
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 20; }, kBound));
 }
 
 TEST_F(FormDvdTest, TheRootMenuComesBackFromATitle) {

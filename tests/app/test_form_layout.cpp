@@ -9,6 +9,7 @@
 #include "controls/Tsumami.h"
 #include "controls/TwoColumnMenu.h"
 #include "media/output/VideoWindow.h"
+#include "platform/PlayableTypes.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -245,14 +246,14 @@ TEST_F(FormTest, ContextMenuInTwoColumns) {
     };
     ASSERT_EQ(form->PopupMenu1->columnCount(), 2);
     EXPECT_EQ(captions(form->PopupMenu1->column(0)),
-              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "-",
-                           "開く(&O)...", "履歴(&H)", "親フォルダを開く(&U)",
-                           "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
-    EXPECT_EQ(
-        captions(form->PopupMenu1->column(1)),
-        QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)", "優先度高(&T)",
-                     "フォント(&N)...", "関連づけ(&R)...", "-", "スナップモード(&M)",
-                     "スナップショット(&N)", "-", "作者ホームページ(&W)..."}));
+              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "チャプター(&C)",
+                           "-", "開く(&O)...", "次のファイル(&K)", "前のファイル(&B)", "履歴(&H)",
+                           "親フォルダを開く(&U)", "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
+    EXPECT_EQ(captions(form->PopupMenu1->column(1)),
+              QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)",
+                           "優先度高(&T)", "続きから再生(&E)", "フォント(&N)...", "関連づけ(&R)...",
+                           "-", "スナップモード(&M)", "スナップショット(&N)", "-",
+                           "作者ホームページ(&W)..."}));
     EXPECT_EQ(captions(form->DVDD1->actions()),
               QStringList({"開く(&O)", "ルート(&R)", "次(&N)", "前(&P)"}));
     ASSERT_EQ(form->Hist1->actions().size(), 30);
@@ -275,10 +276,11 @@ TEST_F(FormTest, TheMenuRefreshesItsOwnChecksWhenItOpens) {
 TEST_F(FormTest, OpenDialogFilterHasTheThreeEntries) {
     FormTestAccess access(*form);
     const QString filter = access.openDialogFilter();
-    EXPECT_TRUE(filter.startsWith("再生できそうなファイル|*.cda;*.ivf;*.aif;*.aifc;*.aiff;"));
-    EXPECT_TRUE(filter.endsWith(
-        ";*.mp4;*.ogg;*.ogm;*.mkv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
-    EXPECT_EQ(filter.count(QLatin1Char('*')), 33 + 2);
+    EXPECT_TRUE(filter.startsWith("再生できそうなファイル|*.ivf;*.aif;*.aifc;*.aiff;*.asf;"));
+    EXPECT_TRUE(filter.contains(";*.mp4;*.ogg;*.ogm;*.mkv;*.webm;"));
+    EXPECT_TRUE(filter.endsWith(";*.flv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
+    EXPECT_FALSE(filter.contains("*.m3u;"));
+    EXPECT_EQ(filter.count(QLatin1Char('*')), PlayableExtensions().size() + 2);
 }
 
 } // namespace

@@ -398,6 +398,31 @@ TEST_F(EngineTest, ContentTagsAreReadFromTheStream) {
     EXPECT_EQ(info.description, QStringLiteral("説明の文"));
 }
 
+// A track's title names the track, not the medium: only the container's own
+// tags are the medium's. A file of one audio stream keeps its tags in that
+// stream (an Ogg Vorbis file's comments): those are the medium's.
+TEST_F(EngineTest, TheMediumsTitleIsTheContainersNotATracks) {
+    const struct {
+        const char* file;
+        std::optional<QString> title;
+    } cases[] = {
+        {"titled-tracks.mkv", std::nullopt},
+        {"titled-film.mkv", QStringLiteral("映画の題名")},
+        {"tagged.ogg", QStringLiteral("テストの題名")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine.renderFile(fixture(QString::fromUtf8(c.file)));
+        engine.run();
+        // Tags come with the first buffers: by the time the clip has played a
+        // little, all of them are in.
+        ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() > kUnitsPerSecond / 2; }));
+        const ContentInfo info = engine.contentInfo();
+        EXPECT_EQ(info.title, c.title);
+        engine.clearGraph();
+    }
+}
+
 TEST_F(EngineTest, AFileWithoutTagsHasNoContent) {
     engine.renderFile(fixture(QStringLiteral("tone.wav")));
     const ContentInfo info = engine.contentInfo();

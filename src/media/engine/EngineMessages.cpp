@@ -18,6 +18,12 @@ void MediaEngine::Private::onMessage(GstMessage* message) {
     case GST_MESSAGE_TAG:
         onTags(message);
         break;
+    case GST_MESSAGE_TOC:
+        onToc(message);
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        onSegmentDone(message);
+        break;
     case GST_MESSAGE_LATENCY:
         gst_bin_recalculate_latency(GST_BIN(playbin()));
         break;
@@ -133,16 +139,24 @@ bool MediaEngine::Private::wasCutShort() const {
            now->size < renderedFile->size;
 }
 
+namespace {
+
+void mergeInto(TagListPtr& into, const GstTagList* incoming) {
+    into.reset(into ? gst_tag_list_merge(into.get(), incoming, GST_TAG_MERGE_KEEP)
+                    : gst_tag_list_copy(incoming));
+}
+
+} // namespace
+
+// Every tag posted, and apart from them the container's own: the medium's
+// title is not an audio track's.
 void MediaEngine::Private::onTags(GstMessage* message) {
     GstTagList* raw = nullptr;
     gst_message_parse_tag(message, &raw);
-    TagListPtr incoming(raw);
-    if (!tags) {
-        tags = std::move(incoming);
-        return;
-    }
-    TagListPtr merged(gst_tag_list_merge(tags.get(), incoming.get(), GST_TAG_MERGE_KEEP));
-    tags = std::move(merged);
+    const TagListPtr incoming(raw);
+    if (gst_tag_list_get_scope(incoming.get()) == GST_TAG_SCOPE_GLOBAL)
+        mergeInto(containerTags, incoming.get());
+    mergeInto(tags, incoming.get());
 }
 
 void MediaEngine::Private::setVideoSize(const QSize& size) {

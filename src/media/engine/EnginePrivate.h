@@ -68,6 +68,22 @@ std::optional<EngineError> textWithoutPicture(GstElement* playbin);
 
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
+
+// While it lives no frame of the sink reaches the window: a medium that
+// prerolls at its start and goes on from elsewhere shows nothing of its start.
+class FramesHeldBack {
+public:
+    FramesHeldBack(FrameSink* frames, bool hold);
+    ~FramesHeldBack();
+    FramesHeldBack(const FramesHeldBack&) = delete;
+    FramesHeldBack& operator=(const FramesHeldBack&) = delete;
+
+private:
+    FrameSink* frames_;
+};
 
 struct ColorValues {
     int brightness = kBrightness.neutral;
@@ -95,11 +111,22 @@ struct MediaEngine::Private {
     // Where a medium of unknown length ended, which is then its length.
     std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // A part played over and over (EngineRepeat.cpp), and whether the segment
+    // playing now ends with SEGMENT_DONE (a segment seek) rather than EOS.
+    struct RepeatPart {
+        qint64 from = 0;
+        qint64 to = 0;
+        bool holds(qint64 position) const { return position >= from && position <= to; }
+    };
+    std::optional<RepeatPart> repeatPart;
+    bool segmentEndsInDone = false;
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
+    QList<Chapter> chapters;  // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
     std::optional<FileOnDisk> renderedFile; // as it stood once rendered
@@ -143,6 +170,7 @@ struct MediaEngine::Private {
     bool dvdSpeedToCheck = false;
     QTimer dvdClock;
     std::unique_ptr<DiscMonitor> discMonitor;
+    std::optional<DvdDisc> disc; // the drive's disc, read at its render
 
     // Re-prerolls a paused picture after a change that only new frames show
     // (the area's size, the colour balance).
@@ -171,6 +199,9 @@ struct MediaEngine::Private {
     void render(const char* uri);
     // Waits for the preroll of the URI set; throws EngineError.
     void awaitRender();
+    // A rendered file goes on from `position` (the start for 0 or a place
+    // beyond its end).
+    void startAt(qint64 position);
     // Sets the pipeline to PAUSED and waits for the preroll or a failure;
     // false when the wait timed out.
     bool waitForPreroll(Waiter& waiter);
@@ -200,6 +231,9 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onToc(GstMessage* message);
+    void onSegmentDone(GstMessage* message);
+    void endRepeat(); // a seek left the part: the repeat is over
     void onEnd();
     void noteRendered(const QString& path);
     bool wasCutShort() const;

@@ -167,10 +167,18 @@ qint64 MediaEngine::stopPosition() const {
 
 // In DVD mode the navigator's own commands move the position; the requests
 // made of any medium (a rewind, a rate, a repaint) would seek in a still menu.
+// While a part repeats, a seek within it keeps its end as the segment's stop
+// (the repeat goes on from there); one outside ends the repeat.
 bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<qint64> stop) {
     if (!rendered || mode == GraphMode::Dvd)
         return false;
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (repeatPart && !repeatPart->holds(position))
+        endRepeat();
+    if (repeatPart) {
+        flags = GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT);
+        stop = repeatPart->to;
+    }
     const double playable = playableRate(seekRate);
     if (!gst_element_seek(playbin(), playable, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                           std::max<qint64>(position, 0) * kNanosecondsPerUnit,
@@ -179,6 +187,7 @@ bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<
         return false;
     segmentRate = playable;
     seekTarget = std::max<qint64>(position, 0);
+    segmentEndsInDone = repeatPart.has_value();
     return true;
 }
 

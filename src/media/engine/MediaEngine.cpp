@@ -188,11 +188,15 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    repeatPart.reset();
+    segmentEndsInDone = false;
     endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
+    chapters.clear();
     videoSize = QSize();
     renderedPath.clear();
     renderedFile.reset();
@@ -208,6 +212,7 @@ void MediaEngine::Private::emptyGraph() {
     dvdSpeed = 1.0;
     dvdSpeedToCheck = false;
     discMonitor.reset();
+    disc.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {
@@ -218,7 +223,8 @@ void MediaEngine::Private::interruptWaiter() {
     waiter = nullptr;
 }
 
-void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
+void MediaEngine::renderFile(const QString& path, const QString& subtitleFile,
+                             qint64 startPosition) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     const QByteArray uri = fileUri(path);
@@ -227,7 +233,9 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     // paused picture then follows it.
     if (d->subtitleFor(path, subtitleFile) == d->subtitlePath && d->takeEarlyPreroll(uri)) {
         const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
+        const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
         d->awaitRender();
+        d->startAt(startPosition);
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
         d->noteRendered(path);
@@ -239,7 +247,9 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
+    const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
     d->render(uri.constData());
+    d->startAt(startPosition);
     d->noteRendered(path);
 }
 
@@ -254,6 +264,23 @@ std::optional<FileOnDisk> fileOnDisk(const QString& path) {
     if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
+}
+
+// The flush of the seek is over when it returns: what comes after is from
+// the place asked for.
+void MediaEngine::Private::startAt(qint64 position) {
+    if (position > 0 && position < q->duration())
+        seek(rate, position, std::nullopt);
+}
+
+FramesHeldBack::FramesHeldBack(FrameSink* frames, bool hold) : frames_(hold ? frames : nullptr) {
+    if (frames_)
+        frames_->holdFrames(true);
+}
+
+FramesHeldBack::~FramesHeldBack() {
+    if (frames_)
+        frames_->holdFrames(false);
 }
 
 QByteArray fileUri(const QString& path) {

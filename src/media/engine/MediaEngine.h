@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace namido::media {
 
@@ -53,6 +54,22 @@ struct DvdTimecode {
     quint8 minutes = 0;
     quint8 seconds = 0;
     quint8 frames = 0;
+};
+
+// A chapter of a file: where it starts (100-ns units) and its name as the
+// file gives it, empty when it gives none.
+struct Chapter {
+    QString title;
+    qint64 start = 0;
+    bool operator==(const Chapter&) const = default;
+};
+
+// A disc in a drive, known by its volume rather than by the drive: its
+// label, size and creation time.
+struct DvdDisc {
+    QString label;
+    qint64 bytes = 0;
+    qint64 created = 0; // seconds since 1970
 };
 
 // A key on a DVD menu: move to the button in a direction, or activate the
@@ -94,7 +111,10 @@ public:
     // given, else the one beside the medium, see SubtitleFiles.h) before the
     // file's own subtitle streams, of which the one the container marks as
     // default, else the first. A subtitle file that cannot be read is ignored.
-    void renderFile(const QString& path, const QString& subtitleFile = QString());
+    // A start position above 0 and before the end is where the picture starts:
+    // nothing of the preroll at the beginning is shown.
+    void renderFile(const QString& path, const QString& subtitleFile = QString(),
+                    qint64 startPosition = 0);
     // The subtitle file shown with the rendered file; empty when none.
     QString subtitleFile() const;
     // Shows a subtitle file with the rendered file from now on: the file is
@@ -187,6 +207,10 @@ public:
     // activates it.
     void dvdSelectAt(const QPointF& framePoint);
     void dvdActivateAt(const QPointF& framePoint);
+    // The disc played from a drive, read as it was rendered; nothing for a
+    // folder or an image (their own files tell them apart) or a disc
+    // without an ISO 9660 volume descriptor.
+    std::optional<DvdDisc> dvdDisc() const;
     // Of the title playing now; nothing in a menu.
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
@@ -207,6 +231,26 @@ public:
     // drops an answer it no longer wants (a later file, a closed window).
     void inspectStreams(const QString& path,
                         std::function<void(QList<MediaTypeRecord>)> done) const;
+
+    // --- A part played over and over (A-B repeat) ---------------------------
+    // Plays the rendered file from `from` to `to` (100-ns units) over and
+    // over, at once from `from`. Each turn follows the last without a gap in
+    // the picture or the sound: the part is a segment seek, and at its end
+    // the next turn is queued behind it without a flush. Seeks within the part
+    // (a rate change, the bar) keep it; one outside ends it and emits
+    // repeatEnded(). A new render or clearing the graph ends it too, silently.
+    // Nothing in DVD mode, nor for a part that is empty or outside the file.
+    void setRepeat(qint64 from, qint64 to);
+    // Playback goes on past the part's end to the end of the file.
+    void clearRepeat();
+    std::optional<std::pair<qint64, qint64>> repeat() const;
+
+    // The chapters of the rendered file, by their start, as its table of
+    // contents gives them (Matroska's chapters; GStreamer reads no table of
+    // MP4 or Ogg files); empty for a file without and in DVD mode, whose
+    // chapters are the navigator's. chaptersChanged() tells when they are
+    // known, during the render or soon after.
+    QList<Chapter> chapters() const;
 
     // Native size of the video of the open file; empty when there is none (yet).
     QSize videoSize() const;
@@ -229,6 +273,8 @@ signals:
     void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
+    void chaptersChanged();                       // chapters() has changed
+    void repeatEnded();                           // a seek left the part repeated
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also

@@ -347,6 +347,15 @@ gboolean srcEvent(GstBaseTransform* trans, GstEvent* event) {
     return GST_BASE_TRANSFORM_CLASS(namido_depth_reducer_parent_class)->src_event(trans, event);
 }
 
+// A tag may turn a picture filmed sideways; the limit behind the scaler then
+// swaps its width and height as the tag passes the scaler (Orientation.h),
+// and the reduced size follows at the next picture.
+gboolean sinkEvent(GstBaseTransform* trans, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) == GST_EVENT_TAG && reducerOf(trans)->scaling)
+        gst_pad_mark_reconfigure(GST_BASE_TRANSFORM_SRC_PAD(trans));
+    return GST_BASE_TRANSFORM_CLASS(namido_depth_reducer_parent_class)->sink_event(trans, event);
+}
+
 void finalize(GObject* object) {
     NamidoDepthReducer* reducer = reducerOf(object);
     sws_freeContext(reducer->scaler);
@@ -369,6 +378,7 @@ static void namido_depth_reducer_class_init(NamidoDepthReducerClass* klass) {
     transformClass->transform_caps = transformCaps;
     transformClass->fixate_caps = fixateCaps;
     transformClass->src_event = srcEvent;
+    transformClass->sink_event = sinkEvent;
     transformClass->passthrough_on_same_caps = TRUE;
     GstVideoFilterClass* filterClass = GST_VIDEO_FILTER_CLASS(klass);
     filterClass->set_info = setInfo;

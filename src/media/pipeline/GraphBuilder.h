@@ -11,6 +11,8 @@
 // - colour balance: a videobalance in the video output bin, after the scaler,
 //   reached through playbin's GstColorBalance (playsink finds it in the sink
 //   and adds none of its own);
+// - video filter: the scaler, held to the area's size right behind it, then
+//   the turn of a picture filmed sideways (FrameSink.h, Orientation.h);
 // - in snap mode, the frame grabber in front of the scaler, in the video sink;
 // - for files (playsink draws a DVD's own subpictures), a relay as
 //   the text sink, which puts the subtitle renderers into the video path when

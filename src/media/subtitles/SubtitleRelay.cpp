@@ -3,6 +3,7 @@
 #include "media/gst/GstPtr.h"
 #include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SubtitleMarkup.h"
 
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,9 @@
 
 // The relay element. Its source pad is linked straight to the renderer's
 // subtitle input, across bins (the renderer belongs to the video path).
+// What the cues of a text stream are, for their bound.
+enum class TextCues { None, Plain, Markup };
+
 struct NamidoSubtitleRelay {
     GstElement parent;
     GstPad* sinkpad;
@@ -20,6 +24,7 @@ struct NamidoSubtitleRelay {
     std::shared_ptr<const namido::media::SsaGlyphBound>* glyphBound;
     // Where the events are bounded, away from the stream's lock.
     namido::media::DetachedWork* work;
+    TextCues textCues; // for a text stream
     gboolean async;
     gboolean sync;
 };
@@ -83,11 +88,20 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
-// An SSA/ASS stream's bound on glyph sizes, from its script header.
-void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
+// The bound for the stream's cues: an SSA/ASS stream's on what its events
+// ask of libass, from its script header; a text stream's on what one cue
+// carries.
+void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
     relay->glyphBound->reset();
+    relay->textCues = TextCues::None;
     const GstStructure* s =
         caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (s && gst_structure_has_name(s, "text/x-raw")) {
+        relay->textCues = g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0
+                              ? TextCues::Markup
+                              : TextCues::Plain;
+        return;
+    }
     if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
                !gst_structure_has_name(s, "application/x-ssa")))
         return;
@@ -103,26 +117,29 @@ void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
     *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
 }
 
-// Bounding an event of this size or less takes a moment whatever it holds:
+// Bounding a cue of this size or less takes a moment whatever it holds:
 // it is done in the streaming thread, not in a thread of its own (a script's
 // thousands of events are each no larger than that).
 constexpr qsizetype kEventBoundInStream = 4096;
 
-// The event with its glyphs kept within the bound (a new buffer with the
-// same times when that changes its text); nothing when a flush or a state
-// change let the stream go first (the event is dropped). A larger event is
-// bounded away from the stream's lock (DetachedWork.h): the work takes as
-// long as its text makes it.
+// The cue kept within the bound (a new buffer with the same times when that
+// changes its text); nothing when a flush or a state change let the stream
+// go first (the cue is dropped). A larger cue is bounded away from the
+// stream's lock (DetachedWork.h): the work takes as long as its text makes it.
 std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
     const std::shared_ptr<const namido::media::SsaGlyphBound> bound = *relay->glyphBound;
-    if (!bound)
+    const TextCues textCues = relay->textCues;
+    if (!bound && textCues == TextCues::None)
         return event;
     GstMapInfo map;
     if (!gst_buffer_map(event, &map, GST_MAP_READ))
         return event;
     const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
-    const auto work = [bound, chunk] { return bound->bounded(chunk); };
+    const auto work = [bound, textCues, chunk] {
+        return bound ? bound->bounded(chunk)
+                     : namido::media::boundedTextCue(chunk, textCues == TextCues::Markup);
+    };
     const std::optional<std::optional<QByteArray>> within =
         chunk.size() <= kEventBoundInStream ? std::optional(work())
                                             : relay->work->run<std::optional<QByteArray>>(work);
@@ -168,7 +185,7 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
-        followScript(relay, caps);
+        followStream(relay, caps);
         connectTo(relay, caps);
         break;
     }
@@ -368,6 +385,7 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     relay->cues = nullptr;
     relay->glyphBound = new std::shared_ptr<const namido::media::SsaGlyphBound>();
     relay->work = new namido::media::DetachedWork();
+    relay->textCues = TextCues::None;
 }
 
 namespace namido::media {
