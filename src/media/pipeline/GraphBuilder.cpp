@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace namido::media {
@@ -43,6 +44,14 @@ const GstStructure* sizedCaps(GstPadProbeInfo* info, QSize& size) {
     return s;
 }
 
+double framesPerSecond(const GstStructure* caps) {
+    int num = 0;
+    int den = 1;
+    if (gst_structure_get_fraction(caps, "framerate", &num, &den) && num > 0 && den > 0)
+        return double(num) / den;
+    return 30.0;
+}
+
 // The decoder reads max-threads when it opens its codec on the input caps, so
 // the value is set just before the caps reach it. With direct rendering
 // libavcodec would decode into GStreamer's frame pool, which then keeps the
@@ -52,12 +61,16 @@ const GstStructure* sizedCaps(GstPadProbeInfo* info, QSize& size) {
 // bench/README.md).
 GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointer /*data*/) {
     QSize size;
-    if (!sizedCaps(info, size))
+    const GstStructure* caps = sizedCaps(info, size);
+    if (!caps)
         return GST_PAD_PROBE_OK;
     const ElementPtr decoder(gst_pad_get_parent_element(pad));
     if (!decoder)
         return GST_PAD_PROBE_OK;
-    g_object_set(decoder.get(), "max-threads", decoderThreadsFor(usableCores()), nullptr);
+    g_object_set(
+        decoder.get(), "max-threads",
+        decoderThreadsFor(size.width(), size.height(), framesPerSecond(caps), usableCores()),
+        nullptr);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(decoder.get()), "direct-rendering"))
         g_object_set(decoder.get(), "direct-rendering", FALSE, nullptr);
     return GST_PAD_PROBE_OK;
@@ -155,15 +168,19 @@ int usableCores() {
     return std::max(1, CPU_COUNT(&cores));
 }
 
-int decoderThreadsFor(int cores) {
-    // A seek decodes every frame from the key frame before its target: one
-    // thread takes 1.7 s for 9.5 s of 1080p H.264, four take 0.5 s, as mpv
-    // does. Four also keep up with 2160p30 several times over, while each
-    // further frame thread holds pictures of its own (tens of MB at 2160p).
-    // GStreamer's own choice counts every processor of the machine, not
-    // those this process may run on.
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores) {
+    // A seek decodes every frame from the key frame before its target: for
+    // 9.5 s of 1080p H.264 one thread takes 1.7 s, four 0.5 s, as mpv does.
     constexpr int kMostThreads = 4;
-    return std::clamp(cores, 1, kMostThreads);
+    const int usable = std::clamp(cores, 1, kMostThreads);
+    if (width <= 1920 && height <= 1088)
+        return usable;
+    // A larger picture costs a frame thread tens of MB (each keeps frames of
+    // its own, and GStreamer's pool one copy more): only as many as its rate
+    // needs. One thread decodes 2160p30 H.264 at about twice real time here.
+    constexpr double kPixelsPerThread = 3840.0 * 2160.0 * 30.0;
+    const double pixelsPerSecond = double(width) * height * framesPerSecond;
+    return std::clamp(int(std::ceil(pixelsPerSecond / kPixelsPerThread)), 1, usable);
 }
 
 namespace {

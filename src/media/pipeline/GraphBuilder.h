@@ -66,8 +66,9 @@ bool holdsStaleStreams(GstElement* playbin);
 // The processors this process may run on (its CPU affinity, as taskset or a
 // container sets it), at least 1.
 int usableCores();
-// Decoder threads for software decoding on that many processors: one a
-// processor, at most four (see .cpp).
-int decoderThreadsFor(int cores);
+// Decoder threads for software decoding of such a stream on that many
+// processors: one a processor up to four for pictures up to 1920x1088 (fast
+// seeks), and for larger ones as many as their pixel rate needs (see .cpp).
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores);
 
 } // namespace namido::media
