@@ -98,6 +98,21 @@ TEST_F(EnginePictureTest, FramesAreScaledDownToTheAreaAndFollowAResize) {
     EXPECT_EQ(window.pictureRect().size(), QSize(73, 60));
 }
 
+// A 10-bit picture is made small by the depth reducer in front of the
+// scaler: it follows the area's size as the scaler does, paused and playing.
+TEST_F(EnginePictureTest, ATenBitPictureFollowsAResize) {
+    window.resize(320, 240);
+    render("colours-hd10.mkv");
+    EXPECT_EQ(window.frame().image.size(), QSize(320, 180)) << "1280x720 fitted into 320x240";
+    window.resize(200, 300);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(200, 113); }));
+    engine.clearGraph();
+    render("moving-hevc10.mkv");
+    engine.run();
+    window.resize(320, 240);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(320, 180); }));
+}
+
 TEST_F(EnginePictureTest, PlayingShowsFramesInOrder) {
     render("clip.mp4");
     engine.run();
