@@ -26,6 +26,8 @@ constexpr const char* kNobodyHome = "/tmp/namido-bench-nobody";
 // A player that shows nothing by then has failed.
 constexpr double kFirstPictureTimeout = 20.0;
 constexpr auto kScreenPollInterval = std::chrono::milliseconds(10);
+// The longest wait for the screen to be clear of the last player's picture.
+constexpr double kScreenClearTimeout = 3.0;
 constexpr auto kExitPollInterval = std::chrono::milliseconds(20);
 
 double monotonicSeconds() {
@@ -157,6 +159,13 @@ private:
 } // namespace
 
 ChildResult runChild(const ChildSpec& spec) {
+    // The window of the player before may still be on the screen for a
+    // moment after it ended: its picture is no first picture of this one.
+    if (spec.watchScreen) {
+        const double since = monotonicSeconds();
+        while (monotonicSeconds() - since < kScreenClearTimeout && showsClipColours(grabScreen()))
+            std::this_thread::sleep_for(kScreenPollInterval);
+    }
     Child child(spec);
     std::optional<double> firstPicture;
     if (spec.watchScreen) {
