@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -111,14 +113,18 @@ public:
 
     // True once the child has ended (reaped).
     bool ended() {
-        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, WNOHANG, &usage_) == pid_)
-            ended_ = true;
+        if (!ended_ && pid_ > 0) {
+            sampleHighWater();
+            if (wait4(pid_, &status_, WNOHANG, &usage_) == pid_)
+                ended_ = true;
+        }
         return ended_ || pid_ <= 0;
     }
 
     void end() {
         if (ended())
             return;
+        sampleHighWater();
         kill(pid_, SIGTERM);
         endedByUs_ = true;
         waitForEnd();
@@ -136,14 +142,31 @@ public:
             endedByUs_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGTERM;
         result.ok = pid_ > 0 && (exitedCleanly || endedAsAsked);
         result.cpuSeconds = seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
-        result.peakRssMb = usage_.ru_maxrss / 1024.0;
+        // The peak of the player's own image: wait4's counts the bench's
+        // image the child was forked from too (the kernel folds the old
+        // image's high-water mark in at exec), which a large bench makes
+        // larger than a player's.
+        result.peakRssMb = (highWaterKb_ > 0 ? highWaterKb_ : usage_.ru_maxrss) / 1024.0;
         return result;
     }
 
 private:
     void waitForEnd() {
-        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, 0, &usage_) == pid_)
-            ended_ = true;
+        while (!ended())
+            std::this_thread::sleep_for(kExitPollInterval);
+    }
+
+    // The child's peak resident size so far (VmHWM; it only grows).
+    void sampleHighWater() {
+        FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (!status)
+            return;
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                highWaterKb_ = std::max(highWaterKb_, kb);
+        std::fclose(status);
     }
 
     const double started_;
@@ -152,6 +175,7 @@ private:
     bool endedByUs_ = false;
     int status_ = 0;
     rusage usage_{};
+    long highWaterKb_ = 0;
     std::thread reader_;
     std::string output_;
 };
