@@ -78,6 +78,7 @@ void TNamido1Form::WireEngine() {
     connect(FilterGraph1, &MediaEngine::positionSettled, this, [this] {
         RunGuarded([this] {
             UpdateTimeDisplay();
+            KeySeekLanded();
             AnnounceLandedSeek();
         });
     });
@@ -85,6 +86,8 @@ void TNamido1Form::WireEngine() {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
     connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
+    connect(FilterGraph1, &MediaEngine::audioOutputChanged, this,
+            [this] { RunGuarded([this] { FollowSoundOutput(); }); });
     connect(FilterGraph1, &MediaEngine::chaptersChanged, this,
             [this] { RunGuarded([this] { FilterGraph1ChaptersChanged(); }); });
     connect(FilterGraph1, &MediaEngine::repeatEnded, this,

@@ -4,8 +4,10 @@
 // its own source files: FormLifecycle.cpp (creation, show, close, hints),
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
-// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the media keys service).
+// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Keys.cpp (the keys of the
+// video area and the control panel, after KeyTable.h), Settings.cpp,
+// History.cpp, Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the
+// media keys service).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -46,6 +48,7 @@ struct DvdTimecode;
 } // namespace media
 
 class BevelPanel;
+struct KeyBinding;
 class ScreenSaverInhibitor;
 class TDSDecForm;
 class SeekBar;
@@ -337,9 +340,6 @@ private:
     void ActionPrevFile1Execute();
     void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
 
-    // ContinuityKeys.cpp
-    bool ContinuityKeyDown(const QKeyEvent* event);
-
     // OnScreen.cpp
     // What a command did, written over the picture for a moment and told to
     // screen readers.
@@ -347,6 +347,19 @@ private:
 
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
+
+    // Keys.cpp
+    void RunPanelKey(const KeyBinding& key);
+    void KeySeekBy(const KeyBinding& key);
+    void KeySeekToStart(const KeyBinding& key);
+    void KeyDvdSeekTo(const KeyBinding& key, int seconds);
+    void KeyFrameStep(const KeyBinding& key);
+    void KeySoundDelay(const KeyBinding& key);
+    void KeySubtitleDelay(const KeyBinding& key);
+    void ShowSeekMessage(const KeyBinding& key, qint64 position);
+    void KeySeekLanded();
+    void ApplyRememberedDelays();
+    void FollowSoundOutput();
 
     // Mpris.cpp
     void CreateMpris(const QDBusConnection& bus);
@@ -386,6 +399,12 @@ private:
     unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
     bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
     bool FSeekToAnnounce = false;    // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    // A key's seek or frame step on its way: the thumb follows, and for a step
+    // the picture tells the frame, once it lands (KeySeekLanded).
+    bool FKeySeekPending = false; // KeySeekBy, KeyFrameStep, KeySeekLanded, CloseMedia
+    const KeyBinding* FFrameStepShown = nullptr; // KeyFrameStep, KeySeekLanded, CloseMedia
+    // The sound output the engine's sound delay is that of.
+    QString FSoundOutput; // ApplyRememberedDelays, FollowSoundOutput
     // The title and time a DVD was left at, until that title plays (ResumeDvd,
     // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
     std::optional<ResumePlace> FDvdResume;

@@ -3,11 +3,13 @@
 
 #include "app/Accessibility.h"
 #include "app/Namido1Form.h"
+#include "media/output/VideoWindow.h"
 
 namespace namido {
 
 void TNamido1Form::ShowOnPicture(const QString& text) {
     FOnPictureText = text;
+    VideoWindow->showMessage(text);
     Announce(this, text);
 }
 

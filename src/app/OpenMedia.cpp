@@ -174,6 +174,7 @@ void TNamido1Form::ResetRenderedGraph() {
     FilterGraph1->setRate(1.0);
     FilterGraph1->setVolume(TsumamiVol1->Position() * 100);
     ResetAdjustments();
+    ApplyRememberedDelays();
     DSTrackBar1->setValue(0);
 }
 
@@ -186,6 +187,8 @@ void TNamido1Form::CloseMedia() {
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
     FDvdSeekPending = false;
     FSeekToAnnounce = false;
+    FKeySeekPending = false;
+    FFrameStepShown = nullptr;
     FilterGraph1->clearGraph();
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);

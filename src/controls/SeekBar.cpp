@@ -12,25 +12,6 @@
 #include <utility>
 
 namespace namido {
-namespace {
-
-bool IsSeekKey(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 0);
@@ -55,6 +36,22 @@ void SeekBar::startTimer() {
 
 void SeekBar::stopTimer() {
     timer_.stop();
+}
+
+bool SeekBar::isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 SeekBar::SeekTarget(qint64 stopPosition, int position, int maximum) {
@@ -127,7 +124,7 @@ void SeekBar::seekToThumb() {
 
 void SeekBar::keyPressEvent(QKeyEvent* event) {
     QSlider::keyPressEvent(event);
-    if (!IsSeekKey(event->key()) || !event->isAccepted())
+    if (!isNavigationKey(event->key()) || !event->isAccepted())
         return;
     keyboardMovePending_ = true;
     keyPause_.start(); // again at every repeat
@@ -135,7 +132,7 @@ void SeekBar::keyPressEvent(QKeyEvent* event) {
 
 void SeekBar::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
-    if (IsSeekKey(event->key()) && !event->isAutoRepeat())
+    if (isNavigationKey(event->key()) && !event->isAutoRepeat())
         seekKeyboardMove();
 }
 

@@ -60,6 +60,9 @@ public:
 
     // The seek target of a release: stop position × position div maximum.
     static qint64 SeekTarget(qint64 stopPosition, int position, int maximum);
+    // The keys that move the focused bar's thumb, with any modifiers: the
+    // arrows, Page Up, Page Down, Home and End.
+    static bool isNavigationKey(int key);
 
     // The starts of a medium's chapters, in seconds, ticked below the groove,
     // with their names: a screen reader hears the name of the chapter the

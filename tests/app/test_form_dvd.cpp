@@ -223,6 +223,40 @@ TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
     }
 }
 
+// The keys of the video area: in a menu the arrows move between its buttons
+// and Enter chooses one, nothing seeks; in a title the arrows and Home seek
+// within it, as the seek bar does, and the picture says where to.
+TEST_F(FormDvdTest, InTheMenuTheArrowsChooseButtonsAndInATitleTheySeek) {
+    OpenToMenu();
+    form->VideoWindow->setFocus();
+    const QPointF edge2(520, 304); // the middle of button 2's upper edge, its frame's place
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+            return QTest::qWaitFor([&] { return Near(At(edge2), kHighlight); }, 1500);
+        },
+        kBound))
+        << "button 2 highlighted: #" << QString::number(At(edge2), 16).toStdString();
+    EXPECT_TRUE(form->VideoWindow->message().isEmpty()) << "no seek in a menu";
+    QTest::keyClick(form->VideoWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 2; }, kBound));
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+
+    // Two presses from the first seconds land in chapter 3 (10 to 15 s).
+    const int from = access->dvdTime();
+    QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+    QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+    EXPECT_EQ(form->VideoWindow->message(),
+              QStringLiteral("0:00:%1 / 0:00:20").arg(from + 10, 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= from + 10; }, kBound));
+    QTest::keyClick(form->VideoWindow, Qt::Key_Home);
+    EXPECT_EQ(form->VideoWindow->message(), QStringLiteral("0:00:00 / 0:00:20"));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter1));
+    EXPECT_EQ(access->dvdTitle(), 2u) << "the start of the title, not the menu";
+}
+
 // A knob that had the keyboard gives it up to a DVD's menu as the disc opens:
 // the arrows move between the menu's buttons and Enter plays the one chosen,
 // and the volume stays where it was.

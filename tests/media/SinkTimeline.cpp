@@ -39,10 +39,20 @@ std::optional<SinkTimeline::Kind> SinkKind(GstPad* sinkPad) {
     return kind;
 }
 
-void NoteBuffer(GstPad* sinkPad, SinkTimeline::Kind kind, GstBuffer* buffer) {
+// The buffer on its way into a sink in this thread, from its push to the
+// push's return.
+struct Pushed {
+    GstPad* pad = nullptr;
+    SinkTimeline::Kind kind = SinkTimeline::Kind::Video;
+    qsizetype place = -1;
+    quint64 generation = 0;
+};
+thread_local Pushed pushed;
+
+qsizetype NoteBuffer(GstPad* sinkPad, SinkTimeline::Kind kind, GstBuffer* buffer) {
     GstEvent* event = gst_pad_get_sticky_event(sinkPad, GST_EVENT_SEGMENT, 0);
     if (!event)
-        return;
+        return -1;
     const GstSegment* segment = nullptr;
     gst_event_parse_segment(event, &segment);
     // What of the buffer lies in its segment is what the sink plays, and
@@ -53,22 +63,46 @@ void NoteBuffer(GstPad* sinkPad, SinkTimeline::Kind kind, GstBuffer* buffer) {
                                   : pts;
     guint64 shownFrom = 0;
     guint64 shownTo = 0;
+    qsizetype place = -1;
     if (GST_CLOCK_TIME_IS_VALID(pts) &&
         gst_segment_clip(segment, GST_FORMAT_TIME, pts, last, &shownFrom, &shownTo)) {
         const GstClockTime start = gst_segment_to_running_time(segment, GST_FORMAT_TIME, shownFrom);
         const GstClockTime end = gst_segment_to_running_time(segment, GST_FORMAT_TIME, shownTo);
+        const GstClockTime stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, shownFrom);
         if (GST_CLOCK_TIME_IS_VALID(start) && GST_CLOCK_TIME_IS_VALID(end))
-            SinkTimeline::instance().note(kind, {qint64(pts), qint64(start), qint64(end)});
+            place = SinkTimeline::instance().note(
+                kind, {qint64(pts), qint64(start), qint64(end), -1, qint64(stream)});
     }
     gst_event_unref(event);
+    return place;
 }
 
 void OnPush(GObject*, GstClockTime, GstPad* pad, GstBuffer* buffer) {
+    pushed = {};
     GstPad* peer = gst_pad_get_peer(pad);
     if (!peer)
         return;
-    if (const auto kind = SinkKind(peer))
-        NoteBuffer(peer, *kind, buffer);
+    if (const auto kind = SinkKind(peer)) {
+        const quint64 generation = SinkTimeline::instance().generation();
+        pushed = {pad, *kind, NoteBuffer(peer, *kind, buffer), generation};
+    }
+    gst_object_unref(peer);
+}
+
+void OnPushDone(GObject*, GstClockTime, GstPad* pad, GstFlowReturn result) {
+    if (pushed.pad == pad && pushed.place >= 0 && result == GST_FLOW_OK)
+        SinkTimeline::instance().presented(pushed.kind, pushed.place, pushed.generation);
+    pushed = {};
+}
+
+void OnPushEvent(GObject*, GstClockTime, GstPad* pad, GstEvent* event) {
+    if (GST_EVENT_TYPE(event) != GST_EVENT_FLUSH_START)
+        return;
+    GstPad* peer = gst_pad_get_peer(pad);
+    if (!peer)
+        return;
+    if (SinkKind(peer))
+        SinkTimeline::instance().noteFlush();
     gst_object_unref(peer);
 }
 
@@ -88,6 +122,8 @@ SinkTimeline::SinkTimeline() {
     auto* tracer = static_cast<GstTracer*>(g_object_new(TimelineTracerType(), nullptr));
     gst_object_ref_sink(tracer);
     gst_tracing_register_hook(tracer, "pad-push-pre", G_CALLBACK(OnPush));
+    gst_tracing_register_hook(tracer, "pad-push-post", G_CALLBACK(OnPushDone));
+    gst_tracing_register_hook(tracer, "pad-push-event-pre", G_CALLBACK(OnPushEvent));
     gst_tracing_register_hook(tracer, "pad-push-list-pre", G_CALLBACK(OnPushList));
     gst_object_unref(tracer); // the hooks keep it
 }
@@ -101,11 +137,42 @@ void SinkTimeline::clear() {
     const std::lock_guard lock(mutex_);
     video_.clear();
     audio_.clear();
+    flushes_ = 0;
+    ++generation_;
 }
 
-void SinkTimeline::note(Kind kind, const Buffer& buffer) {
+qsizetype SinkTimeline::note(Kind kind, const Buffer& buffer) {
     const std::lock_guard lock(mutex_);
-    (kind == Kind::Video ? video_ : audio_).append(buffer);
+    QList<Buffer>& list = kind == Kind::Video ? video_ : audio_;
+    list.append(buffer);
+    return list.size() - 1;
+}
+
+void SinkTimeline::presented(Kind kind, qsizetype place, quint64 generation) {
+    const qint64 at = now();
+    const std::lock_guard lock(mutex_);
+    QList<Buffer>& list = kind == Kind::Video ? video_ : audio_;
+    if (generation == generation_ && place < list.size())
+        list[place].presented = at;
+}
+
+quint64 SinkTimeline::generation() const {
+    const std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void SinkTimeline::noteFlush() {
+    const std::lock_guard lock(mutex_);
+    ++flushes_;
+}
+
+int SinkTimeline::flushes() const {
+    const std::lock_guard lock(mutex_);
+    return flushes_;
+}
+
+qint64 SinkTimeline::now() {
+    return qint64(gst_util_get_timestamp());
 }
 
 QList<SinkTimeline::Buffer> SinkTimeline::buffers(Kind kind) const {

@@ -5,6 +5,12 @@
 // hooks are part of every GStreamer build), apart for pictures and sound.
 // The running time is the clock's own measure of the stream: a gap in it is a
 // gap on screen or in the speakers, whatever the load of the machine.
+//
+// Each buffer's push returns once the sink has waited for its time on the
+// clock and taken it (a sound server's sink: once it is written where the
+// server plays it): that moment is its presentation. A sink's lag,
+// presentation less running time, says when it presents what; a delay on a
+// sink moves its lag by that much.
 
 #include <QList>
 
@@ -21,6 +27,10 @@ public:
         qint64 pts = 0;
         qint64 start = 0;
         qint64 end = 0;
+        // On the clock of now(), when the sink took it; -1 until it has.
+        qint64 presented = -1;
+        // The stream time it starts at (what a time display shows of it).
+        qint64 streamTime = 0;
     };
     // A place where the stream's time goes back (a turn of a repeat): the
     // presentation times before and after it, and the running time between
@@ -41,14 +51,25 @@ public:
     // row that both lie in their segment.
     qint64 largestGap(Kind kind) const;
 
-    // The tracing hook's own entry.
-    void note(Kind kind, const Buffer& buffer);
+    // The clock presentations are told in, in nanoseconds.
+    static qint64 now();
+    // Flushes that reached a sink since the last clear().
+    int flushes() const;
+
+    // The tracing hooks' own entries. note() gives the place of the buffer
+    // noted, for presented(); -1 when it was not noted.
+    qsizetype note(Kind kind, const Buffer& buffer);
+    void presented(Kind kind, qsizetype place, quint64 generation);
+    quint64 generation() const;
+    void noteFlush();
 
 private:
     SinkTimeline();
     mutable std::mutex mutex_;
     QList<Buffer> video_;
     QList<Buffer> audio_;
+    int flushes_ = 0;
+    quint64 generation_ = 0; // one per clear(): places of before are gone
 };
 
 } // namespace namido::test

@@ -14,8 +14,6 @@ namespace namido::media {
 
 namespace {
 
-constexpr qint64 kNanosecondsPerUnit = 100;
-
 // The first edition's chapters, or the table's own.
 GList* chapterEntriesOf(GstToc* toc) {
     GList* entries = gst_toc_get_entries(toc);

@@ -25,6 +25,9 @@
 
 namespace namido::media {
 
+// The engine's positions are GStreamer's nanoseconds / 100.
+inline constexpr qint64 kNanosecondsPerUnit = 100;
+
 // A caller waiting for the pipeline: a render waiting for the preroll (with a
 // nested event loop), or a refused state change collecting its error message.
 struct Waiter {
@@ -128,6 +131,13 @@ struct MediaEngine::Private {
     TagListPtr containerTags; // those for the whole medium
     QList<Chapter> chapters;  // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
+    std::optional<qint64> frameDuration; // from the video's frame rate
+    // While a frame step is on its way: the own time of the frame it goes to
+    // (ns), which the next step counts from (keys come faster than a step
+    // lands).
+    std::optional<GstClockTime> frameStepFrom;
+    bool stepping = false;                  // a step event is on its way to the video sink
+    int forwardStepsWaiting = 0;            // asked while one is on its way, sent one by one
     QString renderedPath;                   // the file rendered, as given
     std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
@@ -149,10 +159,12 @@ struct MediaEngine::Private {
     QByteArray early;
     bool collecting = false;
     std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
-    std::optional<QSize> collectedVideoSize;
+    std::optional<NativeVideo> collectedVideo;
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
+    int audioDelayMs = 0;    // sound later than the picture when positive
+    int subtitleDelayMs = 0; // subtitles later when positive (files)
     double rate = 1.0;
     int volume = kMaxVolume;
     ColorValues color;
@@ -177,6 +189,8 @@ struct MediaEngine::Private {
     QTimer frameRefresh;
     QTimer caughtErrorGrace;
     QTimer rateChange; // while running, further rate changes wait for it
+    // Delay changes arriving together (a held key) seek once to show the cue.
+    QTimer subtitleRefresh;
 
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }
@@ -237,7 +251,7 @@ struct MediaEngine::Private {
     void onEnd();
     void noteRendered(const QString& path);
     bool wasCutShort() const;
-    void setVideoSize(const QSize& size);
+    void setNativeVideo(const NativeVideo& video);
 
     // State changes; a refusal throws EngineError with the element's message.
     void changeState(GstState state);
@@ -269,7 +283,20 @@ struct MediaEngine::Private {
     std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
     void applyRate();
+    // The own time (ns) of the frame before the one at `shown`, and where a
+    // seek shows it; nothing before the first frame.
+    struct FrameStep {
+        GstClockTime frame;
+        GstClockTime seekTo;
+    };
+    std::optional<FrameStep> frameBefore(GstClockTime shown) const;
+    void sendFrameStep();
     void applyVolume();
+    // Sync (EngineSync.cpp).
+    void applyAudioDelay();
+    void applySubtitleDelay();
+    void refreshSubtitles();
+    void watchAudioDevice();
     void applyColor();
     // Refuses a value outside its range (std::out_of_range).
     void setColor(int ColorValues::*field, int value, const ColorRange& range, const char* what);

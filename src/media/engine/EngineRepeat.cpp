@@ -13,12 +13,6 @@
 
 namespace namido::media {
 
-namespace {
-
-constexpr qint64 kNanosecondsPerUnit = 100;
-
-} // namespace
-
 void MediaEngine::setRepeat(qint64 from, qint64 to) {
     if (!d->rendered || d->mode == GraphMode::Dvd)
         return;

@@ -33,6 +33,9 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     rateChange.setSingleShot(true);
     rateChange.setInterval(kRateChangeIntervalMs);
     QObject::connect(&rateChange, &QTimer::timeout, q, [this] { applyRate(); });
+    subtitleRefresh.setSingleShot(true);
+    subtitleRefresh.setInterval(kRateChangeIntervalMs);
+    QObject::connect(&subtitleRefresh, &QTimer::timeout, q, [this] { refreshSubtitles(); });
     caughtErrorGrace.setSingleShot(true);
     caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
     dvdClock.setInterval(kDvdClockIntervalMs);
@@ -126,19 +129,22 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         playbin(), [this](GstMessage* m) { route(m, false); },
         [this](GstMessage* m) { route(m, true); });
     UiBridge* const posted = bridge.get();
-    watchVideoDecoders(playbin(), [this, posted](QSize size) {
-        posted->post([this, size] {
+    watchVideoDecoders(graph, [this, posted](NativeVideo video) {
+        posted->post([this, video] {
             if (collecting)
-                collectedVideoSize = size;
+                collectedVideo = video;
             else
-                setVideoSize(size);
+                setNativeVideo(video);
         });
     });
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     if (graph.subtitles)
         watchSubtitleStreams(playbin());
+    watchAudioDevice();
     applyVolume();
+    applyAudioDelay();
+    applySubtitleDelay();
     if (mode == GraphMode::Dvd)
         prepareDvdSource();
 }
@@ -171,6 +177,7 @@ void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     frameRefresh.stop();
     rateChange.stop();
+    subtitleRefresh.stop();
     shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
@@ -180,6 +187,7 @@ void MediaEngine::Private::emptyGraph() {
         graph.frames->holdFrames(false);
         graph.frames->discardPending();
     }
+    graph.frameTimes->clear();
     if (graph.grabber)
         graph.grabber->forget();
     if (window)
@@ -198,6 +206,10 @@ void MediaEngine::Private::emptyGraph() {
     containerTags.reset();
     chapters.clear();
     videoSize = QSize();
+    frameDuration.reset();
+    frameStepFrom.reset();
+    stepping = false;
+    forwardStepsWaiting = 0;
     renderedPath.clear();
     renderedFile.reset();
     subtitlePath.clear();

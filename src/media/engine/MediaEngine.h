@@ -155,6 +155,25 @@ public:
     // Absolute positions; a stop of nullopt keeps the stop position. Failures
     // are ignored. Seeks are accurate to the frame shown afterwards.
     void setPositions(qint64 current, std::optional<qint64> stop);
+    // A seek by `delta` from where the picture stands, or from where a seek on
+    // its way goes (keys come faster than seeks land), kept within the start
+    // and the length; accurate as setPositions. The position sought; nothing
+    // without a rendered file (and in DVD mode, where the navigator seeks).
+    std::optional<qint64> seekBy(qint64 delta);
+
+    // One frame's duration of the video playing, from its frame rate;
+    // nothing without video or without a rate (a still picture).
+    std::optional<qint64> frameDuration() const;
+    // Steps the picture of a file that is not playing by one frame: forwards
+    // to the next one, or backwards to the one before it exactly (the
+    // previous frame's own time, decoded from the key frame before it, not
+    // the previous key frame), with the sound at the same place. A step asked
+    // while another is on its way counts from the frame that one goes to.
+    // False, and nothing done, while playing, without video, without a frame
+    // rate, in DVD mode, and with no frame in that direction.
+    bool stepFrame(bool forwards);
+    // A seek or a frame step is on its way: positionSettled is still to come.
+    bool isSeeking() const;
 
     double rate() const; // the last value written
     // The rate the pipeline plays at now (its segment's); 1.0 without a medium.
@@ -162,6 +181,24 @@ public:
     void setRate(double rate);
     int volume() const; // linear 0..10000, the last value written
     void setVolume(int volume);
+
+    // --- Sync ------------------------------------------------------------------
+    // The sound's delay against the picture in milliseconds, later when
+    // positive, earlier when negative: applied at once, while playing too,
+    // without a seek, and kept for every later medium until changed. Nothing
+    // to delay without both sound and picture.
+    int audioDelay() const;
+    void setAudioDelay(int ms);
+    // The subtitles' delay against the picture in milliseconds, later when
+    // positive: applied at once (a seek to where the picture stands shows the
+    // cue of the new time, paused too) and kept until changed; files only (a
+    // DVD's subpictures keep their times).
+    int subtitleDelay() const;
+    void setSubtitleDelay(int ms);
+    // The sound output the audio sink plays to, as the sound server names it
+    // (PulseAudio's or PipeWire's sink name) or ALSA's card; empty without
+    // one (no sound device, nothing rendered yet).
+    QString audioOutputDevice() const;
 
     // Colour control: brightness 0..10000 (750), contrast 0..20000 (10000),
     // hue -180..180 (0), saturation 0..20000 (10000). A value outside its range
@@ -273,6 +310,9 @@ signals:
     void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
+    // The sound server moved the sound to another output (the user chose
+    // one, a headset came or went): audioOutputDevice() tells which.
+    void audioOutputChanged();
     void chaptersChanged();                       // chapters() has changed
     void repeatEnded();                           // a seek left the part repeated
 
