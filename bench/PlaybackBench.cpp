@@ -118,8 +118,9 @@ struct Clip {
     int height = 0;
     double seconds = 0;
     double framesPerSecond = 0;
-    // The frames of the video stream.
-    long long frames() const { return std::llround(seconds * framesPerSecond); }
+    // The frames of the video stream (the container's length may run a
+    // little past the last frame's, with the sound).
+    long long frames() const { return (long long)std::floor(seconds * framesPerSecond + 0.01); }
 };
 
 std::optional<Clip> describe(const std::string& path) {
