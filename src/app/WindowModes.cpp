@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace namido {
 
@@ -195,13 +196,21 @@ void TNamido1Form::ActionTopMost1Execute() {
     SaveSettings();
 }
 
+// A window that has its native window only asks the window system to keep
+// it on top. Changing the widget's flags instead would destroy and rebuild
+// the native window, which is then unmapped for a moment and placed anew
+// without knowing its frame, so the place saved at the close would be off by
+// the frame.
 void TNamido1Form::ApplyTopMost(bool onTop) {
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
-        show();
+    const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+    if (QWindow* native = windowHandle()) {
+        overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
+    setWindowFlags(flags);
 }
 
 void TNamido1Form::SpeedButtonTopMost1Click() {

@@ -567,6 +567,52 @@ TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedP
     EXPECT_EQ(StoredRectangle(), outer);
 }
 
+// Always on top switched from the context menu while a clip plays keeps the
+// window where it is, and the close stores that place: rebuilding the native
+// window for the switch would place it anew without its frame, and each run
+// would then start a frame's height higher.
+TEST_F(ProgramUnderWindowManagerTest, AlwaysOnTopSwitchedWhileAClipPlaysKeepsThePlaceStored) {
+    const struct {
+        const char* name;
+        int switches;
+        bool onTop;
+    } cases[] = {{"switched on", 1, true}, {"switched on and off", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({namido::test::fixture("timed.mp4")}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        const auto shownWindow = [&] {
+            return FindWindow({"--onlyvisible", "--pid", QString::number(process.processId()),
+                               "--name", "ナミド3 日本語版"});
+        };
+        for (int n = 1; n <= c.switches; ++n) {
+            const QByteArray after = n % 2 ? "TOPMOST=1" : "TOPMOST=0";
+            Xdo({"windowactivate", "--sync", shownWindow()});
+            Xdo({"key", "--delay", "400", "Escape", "z"}); // the menu's 常に最前面(&Z)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return ReadAll(temp.filePath("namido3.ini")).contains(after); }, kBound));
+        }
+        const QString shown = shownWindow();
+        EXPECT_EQ(shown, window) << "the window was made anew";
+        EXPECT_EQ(Property(shown, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"), c.onTop);
+        EXPECT_EQ(OuterRectangle(shown), outer);
+        Xdo({"windowactivate", "--sync", shown});
+        Xdo({"key", "--delay", "400", "alt+F4", "alt+F4"}); // the clip, then the program
+        EXPECT_TRUE(process.waitForFinished(kBound));
+        EXPECT_EQ(StoredRectangle(), outer);
+        EXPECT_TRUE(
+            ReadAll(temp.filePath("namido3.ini")).contains(c.onTop ? "TOPMOST=1" : "TOPMOST=0"));
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
 // ---- Mode changes while a file plays -------------------------------------------
 
 // The control panel's height along the bottom of the window, with a margin.

@@ -87,6 +87,10 @@ GstBusSyncReply UiBridge::onSyncMessage(GstBus* /*bus*/, GstMessage* message, gp
         followMainThreadPriority();
     if (isWanted(message, bridge->pipeline_))
         bridge->forward(message, bridge->onMessage_);
+    // A dropped message is the handler's to free. Kept, it would keep its
+    // source alive, and with it, through the parents, the whole pipeline
+    // with its buffers and descriptors: one graph lost per file opened.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
