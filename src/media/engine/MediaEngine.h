@@ -236,7 +236,9 @@ public:
     void dvdPreviousChapter();
     void dvdPause();
     // Jumps to a time of the current title and plays on at normal speed.
-    void dvdPlayAtTime(unsigned title, const DvdTimecode& time);
+    // False when no jump was made: another title plays, or the navigator is
+    // still between places after a jump and answers as in a menu.
+    bool dvdPlayAtTime(unsigned title, const DvdTimecode& time);
     // A speed asked for while the navigator reports no title (a menu, or the
     // moment after a jump or a chapter step) plays once it reports one.
     void dvdPlayForwards(double speed);
@@ -333,8 +335,8 @@ signals:
     // The sound server moved the sound to another output (the user chose
     // one, a headset came or went): audioOutputDevice() tells which.
     void audioOutputChanged();
-    void chaptersChanged();                       // chapters() has changed
-    void repeatEnded();                           // a seek left the part repeated
+    void chaptersChanged(); // chapters() has changed
+    void repeatEnded();     // a seek left the part repeated
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also
