@@ -12,6 +12,7 @@
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
+#include "media/preview/PreviewPictures.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -132,6 +133,10 @@ struct MediaEngine::Private {
     QTimer frameRefresh;
     QTimer caughtErrorGrace;
     QTimer rateChange; // while running, further rate changes wait for it
+
+    // The seek bar's previews of the rendered file (EnginePreview.cpp), let
+    // go with the medium.
+    PreviewPictures preview;
 
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }

@@ -36,6 +36,7 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     dvdClock.setInterval(kDvdClockIntervalMs);
     QObject::connect(&dvdClock, &QTimer::timeout, q, [this] { pollDvd(); });
     QObject::connect(&caughtErrorGrace, &QTimer::timeout, q, [this] { onCaughtErrorGraceOver(); });
+    QObject::connect(&preview, &PreviewPictures::pictureReady, q, &MediaEngine::previewReady);
 }
 
 void MediaEngine::warmUp() {
@@ -155,6 +156,7 @@ void MediaEngine::Private::releaseGraph() {
 
 void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
+    preview.close();
     frameRefresh.stop();
     rateChange.stop();
     gst_element_set_state(playbin(), GST_STATE_NULL);
