@@ -5,7 +5,8 @@
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
 // Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the media keys service).
+// Dvd.cpp, Tools.cpp, ShellIntegration.cpp, Mpris.cpp (the media keys service)
+// and SeekPreview.cpp (the picture over the seek bar).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -46,6 +47,7 @@ struct DvdTimecode;
 class BevelPanel;
 class ScreenSaverInhibitor;
 class SeekBar;
+class SeekBarPreview;
 class TTsumami;
 class TwoColumnMenu;
 class TMemIniFileW;
@@ -308,6 +310,13 @@ private:
     void ActionRelate1Execute();
     void ActionParent1Execute();
 
+    // SeekPreview.cpp
+    void CreateSeekPreview();
+    void DSTrackBar1PointerRest(qint64 target, int x);
+    void DSTrackBar1PointerLeave();
+    void FilterGraph1PreviewReady(qint64 time, const QImage& picture);
+    void HideSeekPreview();
+
     // --- State; the comment names the handlers that write each field --------
     QString FCurrentFile;   // OpenMedia, OpenDvd, CloseMedia
     int FRestoreLeft = 0;   // LoadSettings, FormCloseQuery
@@ -356,6 +365,8 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
+    SeekBarPreview* FSeekPreview = nullptr; // CreateSeekPreview
+    int FPreviewX = 0;                      // DSTrackBar1PointerRest: where the pointer rests
 };
 
 } // namespace namido

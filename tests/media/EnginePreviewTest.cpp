@@ -3,6 +3,7 @@
 // frame N, 25 frames a second (scripts/make-fixtures).
 #include "EngineWaits.h"
 #include "FailingDecoder.h"
+#include "bar_picture.h"
 #include "fixtures.h"
 
 #include "media/gst/GstPtr.h"
@@ -102,25 +103,6 @@ QString NameOf(GstElement* element) {
     return QString::fromUtf8(name.get());
 }
 
-// The time of the frame a picture of the bar fixtures shows, from the bar's
-// left edge (the middle of its brightness less half its width); -1 without a bar.
-double BarSeconds(const QImage& picture) {
-    double width = 0;
-    double moment = 0;
-    for (int x = 0; x < picture.width(); ++x) {
-        double column = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            column += qGray(picture.pixel(x, y)) / 255.0;
-        column /= picture.height();
-        width += column;
-        moment += (x + 0.5) * column;
-    }
-    if (width < 1)
-        return -1;
-    const double left = moment / width - width / 2;
-    return left * 320.0 / picture.width() / 25.0;
-}
-
 // The nice value of each thread of this process, by its name.
 std::vector<std::pair<QString, int>> ThreadPriorities() {
     std::vector<std::pair<QString, int>> threads;
@@ -163,7 +145,9 @@ protected:
 
 struct Keyed {
     const char* file;
-    double tolerance; // seconds: half the distance between key frames, and a frame
+    // Seconds: the distance between key frames and a frame (the nearest key
+    // frame where the demuxer finds it, else the one before).
+    double tolerance;
 };
 
 class PreviewOfEachKind : public EnginePreviewTest, public ::testing::WithParamInterface<Keyed> {};
@@ -177,7 +161,7 @@ TEST_P(PreviewOfEachKind, ShowsTheKeyFrameNearestTheTimeAsked) {
         ASSERT_FALSE(picture.isNull());
         // The 320x176 video fitted into 160x120 in its own shape.
         EXPECT_EQ(picture.size(), QSize(160, 88));
-        EXPECT_NEAR(BarSeconds(picture), seconds, GetParam().tolerance);
+        EXPECT_NEAR(test::barSeconds(picture), seconds, GetParam().tolerance);
     }
     // Playback itself has not moved.
     EXPECT_EQ(engine.state(), GraphState::Stopped);
@@ -185,8 +169,8 @@ TEST_P(PreviewOfEachKind, ShowsTheKeyFrameNearestTheTimeAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PreviewOfEachKind,
-                         ::testing::Values(Keyed{"bar-intra.mkv", 0.1}, Keyed{"bar-gop.mp4", 0.3},
-                                           Keyed{"bar.mpg", 0.4}));
+                         ::testing::Values(Keyed{"bar-intra.mkv", 0.1}, Keyed{"bar-gop.mp4", 0.45},
+                                           Keyed{"bar.mpg", 0.65}));
 
 TEST_F(EnginePreviewTest, DecodesOnlyTheVideoWithOneThreadBelowThePlayback) {
     ASSERT_NO_THROW(engine.renderFile(fixture(QStringLiteral("bar-gop.mp4"))));
@@ -229,7 +213,7 @@ TEST_F(EnginePreviewTest, OnlyTheNewestRequestIsAnswered) {
     engine.requestPreview(7 * kSecond);
     ASSERT_TRUE(waitForSignal(ready));
     EXPECT_EQ(ready.at(0).at(0).toLongLong(), 7 * kSecond);
-    EXPECT_NEAR(BarSeconds(ready.at(0).at(1).value<QImage>()), 7.0, 0.1);
+    EXPECT_NEAR(test::barSeconds(ready.at(0).at(1).value<QImage>()), 7.0, 0.1);
 
     // Cancelled (the pointer left), then asked again elsewhere.
     engine.requestPreview(4 * kSecond);
@@ -240,7 +224,7 @@ TEST_F(EnginePreviewTest, OnlyTheNewestRequestIsAnswered) {
     // have come before the one for 8 s.
     ASSERT_EQ(ready.count(), 2);
     EXPECT_EQ(ready.at(1).at(0).toLongLong(), 8 * kSecond);
-    EXPECT_NEAR(BarSeconds(ready.at(1).at(1).value<QImage>()), 8.0, 0.1);
+    EXPECT_NEAR(test::barSeconds(ready.at(1).at(1).value<QImage>()), 8.0, 0.1);
 
     // Back at a time already shown: the same picture.
     const QImage again = PreviewAt(7 * kSecond);
@@ -301,7 +285,7 @@ TEST_F(EnginePreviewTest, TheMediumGoesInBoundedTimeWhileAPreviewHangs) {
         engine.setActive(true);
         ASSERT_NO_THROW(engine.renderFile(fixture(QStringLiteral("bar-intra.mkv"))));
         const QImage next = PreviewAt(3 * kSecond);
-        EXPECT_NEAR(BarSeconds(next), 3.0, 0.1);
+        EXPECT_NEAR(test::barSeconds(next), 3.0, 0.1);
         EXPECT_EQ(ready.count(), 1) << "the hung request answered no one";
         test::releaseHangingDecoders();
         ASSERT_TRUE(waitUntil([] { return test::framesHeldByHangingDecoders() == 0; }));

@@ -1,0 +1,64 @@
+#include "controls/SeekBarPreview.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace namido {
+namespace {
+
+// The time display's lime; a grey frame sets the black off a dark picture.
+const QColor kLime(0, 255, 0);
+const QColor kFrame(128, 128, 128);
+
+} // namespace
+
+SeekBarPreview::SeekBarPreview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SeekBarPreview"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    // Painted whole every time: nothing behind it shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+QSize SeekBarPreview::sizeFor(const QImage& picture, const QString& time) const {
+    const QFontMetrics metrics = fontMetrics();
+    const int width = std::max(picture.width(), metrics.horizontalAdvance(time));
+    return QSize(width + 2 * Margin, picture.height() + metrics.height() + 3 * Margin);
+}
+
+QRect SeekBarPreview::Place(const QSize& size, const QPoint& bottomCentre, int areaWidth) {
+    const int left =
+        std::clamp(bottomCentre.x() - size.width() / 2, 0, std::max(0, areaWidth - size.width()));
+    return QRect(QPoint(left, bottomCentre.y() - size.height()), size);
+}
+
+void SeekBarPreview::showAt(const QImage& picture, const QString& time,
+                            const QPoint& bottomCentre) {
+    picture_ = picture;
+    time_ = time;
+    const int areaWidth = parentWidget() ? parentWidget()->width() : 0;
+    setGeometry(Place(sizeFor(picture, time), bottomCentre, areaWidth));
+    raise();
+    show();
+    update();
+}
+
+QRect SeekBarPreview::pictureRect() const {
+    return QRect(QPoint((width() - picture_.width()) / 2, Margin), picture_.size());
+}
+
+void SeekBarPreview::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    painter.setPen(kFrame);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawImage(pictureRect().topLeft(), picture_);
+    painter.setPen(kLime);
+    const QRect line(0, pictureRect().bottom() + 1 + Margin, width(),
+                     height() - pictureRect().bottom() - 1 - Margin);
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, time_);
+}
+
+} // namespace namido
