@@ -1,6 +1,7 @@
 #include "controls/SeekBarPreview.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -40,6 +41,7 @@ void SeekBarPreview::showAt(const QImage& picture, const QString& time,
     time_ = time;
     const int areaWidth = parentWidget() ? parentWidget()->width() : 0;
     setGeometry(Place(sizeFor(picture, time), bottomCentre, areaWidth));
+    composeFace();
     raise();
     show();
     update();
@@ -49,8 +51,13 @@ QRect SeekBarPreview::pictureRect() const {
     return QRect(QPoint((width() - picture_.width()) / 2, Margin), picture_.size());
 }
 
-void SeekBarPreview::paintEvent(QPaintEvent* /*event*/) {
-    QPainter painter(this);
+// Lying over the video, the preview is painted again with every frame under
+// it: the face is composed once, and each paint is a copy of it.
+void SeekBarPreview::composeFace() {
+    face_ = QPixmap(size() * devicePixelRatioF());
+    face_.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&face_);
+    painter.setFont(font());
     painter.fillRect(rect(), Qt::black);
     painter.setPen(kFrame);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -59,6 +66,10 @@ void SeekBarPreview::paintEvent(QPaintEvent* /*event*/) {
     const QRect line(0, pictureRect().bottom() + 1 + Margin, width(),
                      height() - pictureRect().bottom() - 1 - Margin);
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, time_);
+}
+
+void SeekBarPreview::paintEvent(QPaintEvent* /*event*/) {
+    QPainter(this).drawPixmap(0, 0, face_);
 }
 
 } // namespace namido

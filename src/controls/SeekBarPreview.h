@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 namespace namido {
@@ -36,9 +37,11 @@ protected:
 
 private:
     QSize sizeFor(const QImage& picture, const QString& time) const;
+    void composeFace();
 
     QImage picture_;
     QString time_;
+    QPixmap face_;
 };
 
 } // namespace namido

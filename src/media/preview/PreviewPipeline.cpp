@@ -100,6 +100,15 @@ GstBusSyncReply onSyncMessage(GstBus* /*bus*/, GstMessage* message, gpointer /*d
     }
 }
 
+// A demuxer marks a stretch without a picture with a gap event (MPEG program
+// streams do after a seek), and a sink prerolls on one as on a picture: the
+// preview would then have none. Without the gap, the sink waits for the
+// first picture of the new place.
+GstPadProbeReturn dropGap(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer /*data*/) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    return event && GST_EVENT_TYPE(event) == GST_EVENT_GAP ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
 // The scaler fits the picture into the box, keeping the video's shape and
 // never enlarging it; the converter after it works on the small picture.
 ElementPtr pictureOutput(const QSize& box, GstElement*& sink) {
@@ -115,6 +124,8 @@ ElementPtr pictureOutput(const QSize& box, GstElement*& sink) {
     g_object_set(appsink.get(), "sync", FALSE, "max-buffers", 1u, "enable-last-sample", FALSE,
                  nullptr);
     sink = appsink.get();
+    const PadPtr input(gst_element_get_static_pad(sink, "sink"));
+    gst_pad_add_probe(input.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, dropGap, nullptr, nullptr);
     std::vector<ElementPtr> chain;
     chain.push_back(makeElement("videoscale", "previewscale"));
     chain.push_back(std::move(fit));
@@ -181,25 +192,24 @@ PreviewPipeline::Opened PreviewPipeline::open(const std::atomic<bool>& cancel) {
         return Opened::Ready;
     case Preroll::NoVideo:
         return Opened::NoVideo;
-    case Preroll::Failed:
-        break;
+    default:
+        return Opened::Failed;
     }
-    return Opened::Failed;
 }
 
-QImage PreviewPipeline::pictureAt(qint64 time, const std::atomic<bool>& cancel) {
+PreviewPipeline::Picture PreviewPipeline::pictureAt(qint64 time, const std::atomic<bool>& cancel) {
     // What the bus still holds belongs to an earlier picture.
     while (const MessagePtr stale{gst_bus_pop(bus_.get())}) {
     }
     const auto flags =
         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
     if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags,
-                                 std::max<qint64>(time, 0) * 100))
-        return QImage();
-    if (waitForPreroll(kSeekBoundMs, cancel) != Preroll::Done)
-        return QImage();
+                                 std::max<qint64>(time, 0) * 100) ||
+        waitForPreroll(kSeekBoundMs, cancel) != Preroll::Done)
+        return {QImage(), true};
+    // Prerolled on the end of the stream, the sink has no picture.
     const SamplePtr sample(gst_app_sink_try_pull_preroll(GST_APP_SINK(sink_), 0));
-    return pictureOf(sample.get());
+    return {pictureOf(sample.get()), false};
 }
 
 PreviewPipeline::Preroll PreviewPipeline::waitForPreroll(int boundMs,
@@ -215,7 +225,7 @@ PreviewPipeline::Preroll PreviewPipeline::waitForPreroll(int boundMs,
             continue;
         switch (GST_MESSAGE_TYPE(message.get())) {
         case GST_MESSAGE_ASYNC_DONE:
-        case GST_MESSAGE_EOS: // past the end: prerolled without a picture
+        case GST_MESSAGE_EOS:
             return Preroll::Done;
         case GST_MESSAGE_ERROR:
             return Preroll::Failed;

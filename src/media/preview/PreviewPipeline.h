@@ -45,10 +45,15 @@ public:
     // Prerolls the file: Ready, or NoVideo when it has no video stream that
     // can be decoded, or Failed (an error, the bound, or `cancel`).
     Opened open(const std::atomic<bool>& cancel);
-    // The picture (opaque 32-bit RGB) at the key frame nearest `time`
-    // (100-ns units); a null one after a failure, past the end, or once
-    // `cancel` is set.
-    QImage pictureAt(qint64 time, const std::atomic<bool>& cancel);
+    struct Picture {
+        QImage image; // opaque 32-bit RGB; null at the end of the stream
+        // An error, the bound or `cancel`: the pipeline is of no more use.
+        // (A decoder that reaches the end without a frame since the seek
+        // fails so, and the demuxer after it takes no further seek.)
+        bool failed = false;
+    };
+    // The picture at the key frame nearest `time` (100-ns units).
+    Picture pictureAt(qint64 time, const std::atomic<bool>& cancel);
 
 private:
     enum class Preroll { Done, NoVideo, Failed };

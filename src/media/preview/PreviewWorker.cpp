@@ -64,55 +64,81 @@ struct PreviewWorker::Shared {
 
 namespace {
 
-struct Opened {
-    std::unique_ptr<PreviewPipeline> pipeline;
-    bool noVideo = false;
-};
+// The file's pipeline as the worker holds it: opened at the first request,
+// made anew after a failure, and let go while no request comes.
+class FilePictures {
+public:
+    FilePictures(const QByteArray& uri, const QSize& box, const std::atomic<bool>& cancel)
+        : uri_(uri), box_(box), cancel_(cancel) {}
 
-// A file that cannot give pictures (no video stream, no decoder for it, a
-// failure or the bound) gives none for any later request either.
-Opened openPipeline(const QByteArray& uri, const QSize& box, const std::atomic<bool>& cancel) {
-    Opened opened;
-    try {
-        opened.pipeline = std::make_unique<PreviewPipeline>(uri, box);
-    } catch (const MissingElement&) {
-        opened.noVideo = true;
-        return opened;
+    bool isOpen() const { return pipeline_ != nullptr; }
+    void release() { pipeline_.reset(); }
+    bool noVideo() const { return noVideo_; }
+
+    // Past the last key frame of a stream whose demuxer does not seek to key
+    // frames (MPEG program and transport streams) the decoder reaches the
+    // end without a picture: a place a little earlier has the last one.
+    QImage pictureAt(qint64 time) {
+        for (const qint64 back : kStepsBack) {
+            if (!open())
+                return QImage();
+            const PreviewPipeline::Picture picture = pipeline_->pictureAt(time - back, cancel_);
+            if (picture.failed)
+                pipeline_.reset();
+            if (!picture.image.isNull() || cancel_.load())
+                return picture.image;
+        }
+        return QImage();
     }
-    if (opened.pipeline->open(cancel) != PreviewPipeline::Opened::Ready) {
-        opened.pipeline.reset();
-        opened.noVideo = true;
+
+private:
+    // How far before the time asked for a picture is looked for, in turn.
+    static constexpr qint64 kStepsBack[] = {0, 10'000'000, 50'000'000};
+
+    // A file that cannot give pictures (no video stream, no decoder for it, a
+    // failure or the bound at its opening) gives none for any later request.
+    bool open() {
+        if (pipeline_ || noVideo_)
+            return !noVideo_;
+        try {
+            pipeline_ = std::make_unique<PreviewPipeline>(uri_, box_);
+        } catch (const MissingElement&) {
+            noVideo_ = true;
+            return false;
+        }
+        if (pipeline_->open(cancel_) != PreviewPipeline::Opened::Ready) {
+            pipeline_.reset();
+            noVideo_ = true;
+        }
+        return !noVideo_;
     }
-    return opened;
-}
+
+    const QByteArray uri_;
+    const QSize box_;
+    const std::atomic<bool>& cancel_;
+    std::unique_ptr<PreviewPipeline> pipeline_;
+    bool noVideo_ = false;
+};
 
 void run(const std::shared_ptr<PreviewWorker::Shared>& shared, const QByteArray& uri,
          const QSize& box) {
     using Shared = PreviewWorker::Shared;
     pthread_setname_np(pthread_self(), "preview");
     followMainThreadPriority(PreviewPipeline::kPriorityBelowMain);
-    std::unique_ptr<PreviewPipeline> pipeline;
-    bool noVideo = false;
+    FilePictures pictures(uri, box, shared->cancel);
     for (;;) {
         Shared::Request request;
-        const Shared::Next next = shared->next(pipeline != nullptr, request);
+        const Shared::Next next = shared->next(pictures.isOpen(), request);
         if (next == Shared::Next::Stop)
             break;
         if (next == Shared::Next::Idle) {
-            pipeline.reset();
+            pictures.release();
             continue;
         }
-        if (!pipeline && !noVideo) {
-            Opened opened = openPipeline(uri, box, shared->cancel);
-            pipeline = std::move(opened.pipeline);
-            noVideo = opened.noVideo;
-        }
-        PreviewWorker::Answer answer{request.serial, request.time, QImage(), noVideo};
-        if (pipeline)
-            answer.picture = pipeline->pictureAt(request.time, shared->cancel);
-        shared->answer(answer);
+        const QImage picture = pictures.pictureAt(request.time);
+        shared->answer({request.serial, request.time, picture, pictures.noVideo()});
     }
-    pipeline.reset();
+    pictures.release();
     shared->finish();
 }
 
