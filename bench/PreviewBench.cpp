@@ -141,6 +141,13 @@ int playOnce(int argc, char** argv, const std::string& mode, const QString& clip
     TimedVideoWindow window;
     window.resize(kAreaWidth, kAreaHeight);
     auto* preview = new SeekBarPreview(&window);
+    // Text is drawn once before any mode plays: the first text of the process
+    // loads fonts, which the program's window has done long before.
+    QImage blank(160, 90, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    preview->showAt(blank, QStringLiteral("0:00:00"), QPoint(kAreaWidth / 2, kAreaHeight - 4));
+    preview->grab();
+    preview->hide();
     window.show();
     engine.setVideoWindow(&window);
 

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -365,8 +366,10 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
-    SeekBarPreview* FSeekPreview = nullptr; // CreateSeekPreview
-    int FPreviewX = 0;                      // DSTrackBar1PointerRest: where the pointer rests
+    // CreateSeekPreview; it moves into the full-screen window with the bar,
+    // and may go with that window.
+    QPointer<SeekBarPreview> FSeekPreview;
+    int FPreviewX = 0; // DSTrackBar1PointerRest: where the pointer rests
 };
 
 } // namespace namido

@@ -32,7 +32,8 @@ void TNamido1Form::DSTrackBar1PointerLeave() {
 // Above the bar, in whichever window holds it now (the main window, or the
 // full-screen window with the panel over the video).
 void TNamido1Form::FilterGraph1PreviewReady(qint64 time, const QImage& picture) {
-    if (picture.isNull() || !DSTrackBar1->isEnabled() || !DSTrackBar1->underMouse()) {
+    if (!FSeekPreview || picture.isNull() || !DSTrackBar1->isEnabled() ||
+        !DSTrackBar1->underMouse()) {
         HideSeekPreview();
         return;
     }
@@ -44,7 +45,8 @@ void TNamido1Form::FilterGraph1PreviewReady(qint64 time, const QImage& picture) 
 }
 
 void TNamido1Form::HideSeekPreview() {
-    FSeekPreview->hide();
+    if (FSeekPreview)
+        FSeekPreview->hide();
 }
 
 } // namespace namido
