@@ -1,9 +1,9 @@
 // How long a large subtitle file takes to read into cues, as the subtitle
-// file source does when a medium opens (decoding, then GStreamer's subtitle
+// file source does when a medium opens (decoding, then the program's own
 // parser): SubRip files of growing numbers of cues, each cue two lines. The
 // time must grow in step with the file. Usage: subtitle_cues_bench [CUES...]
 #include "media/subtitles/SubtitleFileCues.h"
-#include "media/subtitles/SubtitleFiles.h"
+#include "media/subtitles/SubtitleText.h"
 
 #include <QElapsedTimer>
 #include <QString>

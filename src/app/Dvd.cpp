@@ -72,6 +72,10 @@ void TNamido1Form::OpenDvd(const QString& path) {
         }
         AddToHistory(path);
         SaveSettings();
+        // A disc most often starts in its menu, whose buttons the arrows of
+        // the video area move between: a knob that had the keyboard would
+        // take them instead.
+        VideoWindow->setFocus(Qt::OtherFocusReason);
     } catch (...) {
         CloseMedia();
     }
@@ -103,8 +107,27 @@ void TNamido1Form::DropDvdSeek() {
 void TNamido1Form::FilterGraph1DVDTitleChange(unsigned title) {
     FDvdTitle = title;
     DropDvdSeek();
+    if (title == 0)
+        ShowDvdMenuState();
     TsumamiRate1Change();
     UpdateTimeDisplay();
+}
+
+// A menu has no title time: the display and the seek bar show none rather
+// than the last title's, and the menu takes the keyboard for its buttons.
+void TNamido1Form::ShowDvdMenuState() {
+    FDvdTime = FDvdTitleLength = 0;
+    FDvdChapter = FDvdChapterCount = 0;
+    MoveDvdSeekBar();
+    VideoWindow->setFocus(Qt::OtherFocusReason);
+}
+
+// The bar follows the title's time without asking for a seek.
+void TNamido1Form::MoveDvdSeekBar() {
+    disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
+    DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
+    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
 }
 
 void TNamido1Form::FilterGraph1DVDChapterStart(unsigned chapter) {
@@ -125,11 +148,7 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
         if (const auto chapters = FilterGraph1->dvdNumberOfChapters(FDvdTitle))
             FDvdChapterCount = *chapters;
     }
-    // The bar follows the time without asking for a seek.
-    disconnect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
-    DSTrackBar1->followPosition(FDvdTitleLength, FDvdTime);
-    DSTrackBar1->setEnabled(DSTrackBar1->maximum() >= 1);
-    connect(DSTrackBar1, &QSlider::valueChanged, this, &TNamido1Form::DSTrackBar1Change);
+    MoveDvdSeekBar();
     UpdateTimeDisplay();
     AnnounceLandedSeek();
 }

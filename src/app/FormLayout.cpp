@@ -7,6 +7,7 @@
 #include "controls/SeekBar.h"
 #include "controls/TimeDisplayLabel.h"
 #include "controls/Tsumami.h"
+#include "media/output/VideoCover.h"
 #include "media/output/VideoWindow.h"
 
 #include <QAction>
@@ -56,9 +57,10 @@ void TNamido1Form::CreateControls() {
     // The video area holds the keyboard focus first, so the keys of its menu act.
     VideoWindow->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(VideoWindow);
-    HidePanel1 = new QWidget(VideoWindow);
+    // In full screen the cover lies over the control panel inside the video
+    // area, and the picture shows through it.
+    HidePanel1 = new media::VideoCover(VideoWindow);
     HidePanel1->setObjectName(QStringLiteral("HidePanel1"));
-    HidePanel1->setAutoFillBackground(true);
     HidePanel1->setGeometry(0, 0, 200, 44);
     HidePanel1->hide();
 

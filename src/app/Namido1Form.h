@@ -47,6 +47,7 @@ struct DvdTimecode;
 
 class BevelPanel;
 class ScreenSaverInhibitor;
+class TDSDecForm;
 class SeekBar;
 class SeekBarPreview;
 class TTsumami;
@@ -176,6 +177,7 @@ private:
 
     // OpenMedia.cpp
     void OpenTimer1Timer();
+    void OpenFirstPendingFile();
     // subtitle: a subtitle file that came with the medium; empty for the one
     // beside it, if any.
     void OpenMedia(const QString& path, const QString& subtitle = QString());
@@ -192,6 +194,7 @@ private:
     void SpeedButtonOpen1Click();
     void FileOpen1Execute();
     void FileOpen1Accept(const QString& path);
+    QString DialogStartFolder() const;
     void ReadContentInfo();
     void ApplyPriority();
     void ActionPriority1Execute();
@@ -282,6 +285,8 @@ private:
     void ResumeDvdTime();
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
+    void ShowDvdMenuState();
+    void MoveDvdSeekBar();
     void FilterGraph1DVDChapterStart(unsigned chapter);
     void FilterGraph1DVDCurrentHMSFTime(const media::DvdTimecode& time);
     void FilterGraph1DVDDiscEjected();
@@ -305,6 +310,7 @@ private:
     void ActionSnap1Execute();
     void ActionSM1Execute();
     void ActionInfo1Execute();
+    void CloseCodecWindow();
     void CollectCodecInfo();
 
     // ShellIntegration.cpp
@@ -325,7 +331,8 @@ private:
     int FRestoreWidth = 0;  // LoadSettings, FormCloseQuery
     int FRestoreHeight = 0; // LoadSettings, FormCloseQuery
     QStringList FHistory;   // LoadSettings, ReloadHistory, AddToHistory, Hist1Click
-    // Absolute paths that FileExistsW accepted, appended by QueueFile; drained by OpenTimer1Timer.
+    // Absolute paths that FileExistsW accepted, appended by QueueFile; taken
+    // one medium at a time by OpenTimer1Timer.
     QStringList FPendingFiles;
     QStringList FPlayableExtensions;      // FormCreate
     int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
@@ -366,6 +373,8 @@ private:
     QString FProgramPath;
     // True while OpenMedia runs; the queue timer waits for it to finish.
     bool FInOpenMedia = false;
+    // The codec window while it shows (ActionInfo1Execute).
+    QPointer<TDSDecForm> FCodecForm;
     // CreateSeekPreview; it moves into the full-screen window with the bar,
     // and may go with that window.
     QPointer<SeekBarPreview> FSeekPreview;

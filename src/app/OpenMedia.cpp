@@ -11,6 +11,7 @@
 #include "platform/PlayableTypes.h"
 #include "platform/ProcessPriority.h"
 #include "platform/ScreenSaverInhibitor.h"
+#include "platform/XdgHomes.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
@@ -19,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -67,29 +69,32 @@ void TNamido1Form::OpenTimer1Timer() {
     // An open lets events through while the file prerolls; the queue waits for it.
     if (FInOpenMedia)
         return;
-    if (!FPendingFiles.isEmpty()) {
-        // Subtitle files go with the first medium of the batch, or, alone,
-        // to the one that plays.
-        const auto [batch, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
-        const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
-        if (batch.isEmpty()) {
-            if (FileExistsW(subtitle))
-                LoadSubtitleFile(subtitle);
-        } else {
-            // The rest of the batch goes on to new copies even when the first
-            // file fails to open.
-            const auto launchRest = qScopeGuard([&] {
-                for (qsizetype i = 1; i < batch.size(); ++i)
-                    LaunchInstance(batch[i]);
-            });
-            if (FileExistsW(batch.first()))
-                OpenMedia(batch.first(), FileExistsW(subtitle) ? subtitle : QString());
-        }
-    }
+    if (!FPendingFiles.isEmpty())
+        OpenFirstPendingFile();
     if (!FilterGraph1->isActive()) {
         BuildIdleMosaic();
         VideoWindow->setIdlePicture(FIdleBitmap);
     }
+}
+
+// One medium per tick, in the order queued. The rest of the queue waits here
+// for the next ticks, also when this one fails to open: handing each of them
+// to a new copy of the program, which hands it straight back, would start a
+// process per waiting file at every tick.
+void TNamido1Form::OpenFirstPendingFile() {
+    // Subtitle files go with the first medium of the queue, or, alone, to the
+    // one that plays.
+    const auto [media, subtitles] = SplitSubtitleFiles(std::exchange(FPendingFiles, {}));
+    const QString subtitle = subtitles.isEmpty() ? QString() : subtitles.first();
+    if (media.isEmpty()) {
+        if (FileExistsW(subtitle))
+            LoadSubtitleFile(subtitle);
+        return;
+    }
+    // Files that arrive while the first one opens line up behind the rest.
+    FPendingFiles = media.mid(1);
+    if (FileExistsW(media.first()))
+        OpenMedia(media.first(), FileExistsW(subtitle) ? subtitle : QString());
 }
 
 void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
@@ -171,6 +176,7 @@ void TNamido1Form::ResetRenderedGraph() {
 }
 
 void TNamido1Form::CloseMedia() {
+    CloseCodecWindow();
     FOpening = false;
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
@@ -254,12 +260,24 @@ void TNamido1Form::FileOpen1Execute() {
         patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
         filters.append(parts[i] + QLatin1String(" (") + patterns.trimmed() + QLatin1Char(')'));
     }
-    QFileDialog dialog(this);
+    QFileDialog dialog(this, QString(), DialogStartFolder());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FileOpen1Accept(dialog.selectedFiles().first());
+}
+
+// Where the open and save dialogs start: in the folder of the file open, or
+// else of the last one opened, else in the user's videos folder; never in
+// whatever folder the program happened to be started from.
+QString TNamido1Form::DialogStartFolder() const {
+    for (const QString& file : {FCurrentFile, FHistory.isEmpty() ? QString() : FHistory.last()}) {
+        const QString folder = file.isEmpty() ? QString() : ExtractFileDirW(file);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return XdgVideosFolder();
 }
 
 void TNamido1Form::FileOpen1Accept(const QString& path) {

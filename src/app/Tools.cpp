@@ -25,6 +25,9 @@ void TNamido1Form::ActionSnap1Execute() {
     // Every snapshot gets a window of its own; earlier ones stay open.
     auto* snapForm = new TSnapForm1(this);
     snapForm->SetPicture(*frame);
+    snapForm->SetProposedFile(
+        DialogStartFolder() + QLatin1Char('/') +
+        SnapshotFileName(FCurrentFile, FilterGraph1->currentPosition() / 10'000'000));
     snapForm->show();
 }
 
@@ -43,11 +46,20 @@ void TNamido1Form::ActionInfo1Execute() {
     form->FFilterList = FilterGraph1->filters();
     for (const media::GraphFilter& filter : form->FFilterList)
         form->ListBox1->addItem(filter.name());
+    FCodecForm = form;
     form->exec();
     if (form) {
         form->FFilterList.clear();
         form->deleteLater();
     }
+}
+
+// Another file opened behind the codec window (from the queue, whose timer
+// runs on during its modal loop), or the medium closed: the window goes with
+// the graph it lists.
+void TNamido1Form::CloseCodecWindow() {
+    if (FCodecForm)
+        FCodecForm->GraphReleased();
 }
 
 // The stream lines of the hint come from an inspection of the file of its

@@ -43,7 +43,8 @@ void TNamido1Form::ActionPlay1Execute() {
         OpenDvd(QString());
         return;
     }
-    if (FilterGraph1->duration() / 10000 <= 0)
+    // An unknown length is no empty medium: it plays.
+    if (FilterGraph1->duration() / 10000 <= 0 && !FilterGraph1->isDurationUnknown())
         return;
     FilterGraph1->state() == GraphState::Playing ? Pause() : Play();
 }

@@ -7,6 +7,7 @@
 #include "app/Namido1Form.h"
 #include "media/engine/MediaEngine.h"
 #include "platform/FrameMemory.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "unicode/wsFileOp.h"
 
@@ -27,6 +28,9 @@ void RaiseOpenFileLimit() {
 } // namespace
 
 int main(int, char** argv) {
+    // Before any thread starts: libdbus would otherwise fork this process to
+    // start a session bus where there is none.
+    namido::DoWithoutUnannouncedSessionBus();
     // The allocator's settings come before any other thread allocates.
     namido::KeepFrameMemory();
     // GStreamer's registry and the plugins every graph uses load in the

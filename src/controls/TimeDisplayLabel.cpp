@@ -1,6 +1,9 @@
 #include "controls/TimeDisplayLabel.h"
+#include "controls/TimeDisplayLines.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace namido {
 
@@ -10,16 +13,24 @@ TimeDisplayLabel::TimeDisplayLabel(QWidget* parent) : QLabel(parent) {
     setForegroundRole(QPalette::WindowText);
 }
 
+QStringList TimeDisplayLabel::shownLines() const {
+    const QFontMetrics metrics(font());
+    QStringList lines = text().split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = FitTimeDisplayLine(line, metrics, width());
+    return lines;
+}
+
 void TimeDisplayLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    const QFontMetrics metrics(font());
-    int top = 0;
-    for (const QString& line : text().split(QLatin1Char('\n'))) {
-        painter.drawText(QRect(0, top, width(), metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-        top += metrics.lineSpacing();
-    }
+    const QStringList lines = shownLines();
+    // Laid out for the designed lines, so that a line coming or going moves
+    // none of the others.
+    const QList<int> baselines = TimeDisplayBaselines(
+        QFontMetrics(font()), height(), std::max<int>(int(lines.size()), kTimeDisplayLines));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QPoint(0, baselines[i]), lines[i]);
 }
 
 } // namespace namido

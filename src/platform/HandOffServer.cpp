@@ -8,11 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace namido {
 namespace {
@@ -29,6 +34,56 @@ bool HasWaitingBytes(int descriptor) {
     char byte;
     return ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
+
+std::optional<FileIdentity> IdentityOf(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// A copy that took the path over after this one keeps its socket.
+void RemoveIfStill(const QByteArray& path, const std::optional<FileIdentity>& identity) {
+    if (identity && IdentityOf(path) == identity)
+        ::unlink(path.constData());
+}
+
+// The sockets this process listens on, removed also when the process ends by
+// exit() without unwinding: Qt ends the program that way at once when its
+// display connection breaks (the X server or the compositor went away).
+class SocketFilesAtExit {
+public:
+    static SocketFilesAtExit& instance() {
+        static SocketFilesAtExit* const files = [] {
+            auto* made = new SocketFilesAtExit;
+            std::atexit([] { SocketFilesAtExit::instance().removeAll(); });
+            return made;
+        }();
+        return *files;
+    }
+    void add(const QByteArray& path, const std::optional<FileIdentity>& identity) {
+        const std::lock_guard lock(m_mutex);
+        m_files.push_back({path, identity});
+    }
+    void remove(const QByteArray& path) {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_files, [&](const Entry& entry) { return entry.path == path; });
+    }
+
+private:
+    struct Entry {
+        QByteArray path;
+        std::optional<FileIdentity> identity;
+    };
+    void removeAll() {
+        const std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_files)
+            RemoveIfStill(entry.path, entry.identity);
+        m_files.clear();
+    }
+    std::mutex m_mutex;
+    std::vector<Entry> m_files;
+};
 
 } // namespace
 
@@ -55,7 +110,9 @@ HandOffServer::~HandOffServer() {
     if (m_listener < 0)
         return;
     ::close(m_listener);
-    ::unlink(NativeFromPath(m_path).constData());
+    const QByteArray native = NativeFromPath(m_path);
+    SocketFilesAtExit::instance().remove(native);
+    RemoveIfStill(native, m_identity);
 }
 
 bool HandOffServer::listen(const QString& path) {
@@ -78,6 +135,8 @@ bool HandOffServer::listen(const QString& path) {
     }
     m_listener = listener;
     m_path = path;
+    m_identity = IdentityOf(native);
+    SocketFilesAtExit::instance().add(native, m_identity);
     keepSpareDescriptor();
     m_notifier = new QSocketNotifier(listener, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &HandOffServer::acceptPending);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <list>
+#include <optional>
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -19,6 +20,13 @@ namespace namido {
 // A second copy sends its frame within milliseconds of connecting; one that
 // stays silent this long is dropped.
 inline constexpr std::chrono::milliseconds kDefaultClientTimeout{5000};
+
+// Which file a path names, to tell the socket file from one put in its place.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // One accepted peer. It lives until the peer hangs up, breaks the protocol or
 // stays silent past the time limit.
@@ -65,7 +73,8 @@ class HandOffServer : public QObject {
     Q_OBJECT
 public:
     explicit HandOffServer(QObject* parent = nullptr);
-    // Closes the socket and removes its file.
+    // Closes the socket and removes its file; an exit() that skips this
+    // still removes the file.
     ~HandOffServer() override;
     HandOffServer(const HandOffServer&) = delete;
     HandOffServer& operator=(const HandOffServer&) = delete;
@@ -98,6 +107,7 @@ private:
     int m_listener = -1;
     int m_spare = -1;
     QString m_path;
+    std::optional<FileIdentity> m_identity;
     QString m_error;
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_resume;

@@ -13,7 +13,8 @@ namespace namido {
 QStringList PlayableExtensions();
 
 // The MIME types that shared-mime-info's globs give files with these
-// extensions, each once, sorted. An extension it does not know adds nothing.
+// extensions, each once, sorted, text types left out. An extension it does
+// not know adds nothing.
 QStringList MimeTypesForExtensions(const QStringList& extensions);
 
 } // namespace namido

@@ -1,6 +1,8 @@
 #include "platform/XdgHomes.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace namido {
 
@@ -22,6 +24,11 @@ QString XdgDataHome() {
 
 QString XdgConfigHome() {
     return FromEnvironment("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+}
+
+QString XdgVideosFolder() {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return !videos.isEmpty() && QFileInfo(videos).isDir() ? videos : QDir::homePath();
 }
 
 } // namespace namido

@@ -12,4 +12,9 @@ QString XdgDataHome();
 // absolute path, else ~/.config.
 QString XdgConfigHome();
 
+// The user's videos folder, as `xdg-user-dir VIDEOS` names it (XDG_VIDEOS_DIR
+// of ~/.config/user-dirs.dirs, else ~/Videos), when it exists; else the home
+// folder.
+QString XdgVideosFolder();
+
 } // namespace namido

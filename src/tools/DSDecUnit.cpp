@@ -51,6 +51,12 @@ void TDSDecForm::ListBox1DblClick() {
     page.exec();
 }
 
+void TDSDecForm::GraphReleased() {
+    for (FilterPropertyPage* page : findChildren<FilterPropertyPage*>())
+        page->reject();
+    reject();
+}
+
 void TDSDecForm::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);

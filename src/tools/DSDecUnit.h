@@ -21,6 +21,10 @@ public:
     // Line i of ListBox1 names entry i; set before the window is shown.
     QList<media::GraphFilter> FFilterList;
 
+    // The graph listed is going: the window closes, with any property page
+    // it opened, rather than show elements no longer in any graph.
+    void GraphReleased();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -62,6 +63,10 @@ void TSnapForm1::FileSaveAs1Execute() {
 
 QString TSnapForm1::AskFileName() {
     QFileDialog dialog(this);
+    if (!FProposedFile.isEmpty()) {
+        dialog.setDirectory(QFileInfo(FProposedFile).absolutePath());
+        dialog.selectFile(QFileInfo(FProposedFile).fileName());
+    }
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
@@ -70,6 +75,16 @@ QString TSnapForm1::AskFileName() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+QString SnapshotFileName(const QString& medium, qint64 seconds) {
+    const auto twoDigits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    // No colons: they would not do on a shared or a removable disk.
+    return QFileInfo(medium).completeBaseName() + QLatin1Char(' ') +
+           QString::number(seconds / 3600) + QLatin1Char('-') + twoDigits(seconds % 3600 / 60) +
+           QLatin1Char('-') + twoDigits(seconds % 60) + QStringLiteral(".bmp");
 }
 
 void TSnapForm1::FileSaveAs1Accept(const QString& fileName) {

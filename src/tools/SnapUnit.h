@@ -24,6 +24,8 @@ public:
 
     // Shows the picture in Image1; the window fits itself to it.
     void SetPicture(const QImage& picture);
+    // The file the save dialog proposes, in the folder it starts in.
+    void SetProposedFile(const QString& path) { FProposedFile = path; }
     const QImage& Picture() const { return FPicture; }
 
     // --- Components, named as designed -------------------------------------
@@ -45,6 +47,11 @@ private:
     QString AskFileName();
 
     QImage FPicture;
+    QString FProposedFile;
 };
+
+// The name a snapshot is proposed under: the medium's name without its
+// extension and the time of the frame in it, as "movie 0-01-05.bmp".
+QString SnapshotFileName(const QString& medium, qint64 seconds);
 
 } // namespace namido

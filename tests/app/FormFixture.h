@@ -9,12 +9,14 @@
 #include "media/engine/MediaEngine.h"
 #include "unicode/wsFileOp.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace namido {
@@ -47,6 +49,26 @@ protected:
     void Open(const QString& path) {
         access->fileOpenAccept(path);
         access->openTimerTick();
+    }
+    // Runs `inside` once a modal window of type W shows, while the code that
+    // opened it waits in its own loop; then `open` opens it.
+    template <typename W>
+    bool WhileModal(const std::function<void(W*)>& inside, const std::function<void()>& open) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            W* window = nullptr;
+            const bool shown = QTest::qWaitFor(
+                [&] { return (window = qobject_cast<W*>(QApplication::activeModalWidget())); },
+                kBound);
+            if (shown) {
+                inside(window);
+                ran = true;
+            }
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        open();
+        return ran;
     }
     bool WaitForState(media::GraphState state) {
         return QTest::qWaitFor([&] { return form->FilterGraph1->state() == state; }, kBound);

@@ -31,26 +31,6 @@ namespace {
 
 class FormCodecTest : public FormFixture {
 protected:
-    // Runs `inside` once a modal window of type W shows, while the code that
-    // opened it waits in its own loop; then `open` opens it.
-    template <typename W>
-    bool WhileModal(const std::function<void(W*)>& inside, const std::function<void()>& open) {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            W* window = nullptr;
-            const bool shown = QTest::qWaitFor(
-                [&] { return (window = qobject_cast<W*>(QApplication::activeModalWidget())); },
-                kBound);
-            if (shown) {
-                inside(window);
-                ran = true;
-            }
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        open();
-        return ran;
-    }
     double LiveProperty(const QString& filterName, const QString& property) {
         for (const media::GraphFilter& filter : form->FilterGraph1->filters()) {
             if (filter.name() != filterName)
@@ -152,6 +132,37 @@ TEST_F(FormCodecTest, TheCodecWindowListsTheElementsPlayingTheClip) {
     // The window is released once it has closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, kBound));
     EXPECT_EQ(form->FilterGraph1->state(), GraphState::Playing);
+}
+
+// Another file opened behind the codec window (a second copy handed it over
+// and the queue, which runs on meanwhile, opened it): the window and the
+// property page open on it close with the graph they showed, and the new file
+// plays.
+TEST_F(FormCodecTest, TheCodecWindowClosesWhenAnotherFileOpensBehindIt) {
+    Open(fixture("clip.mp4"));
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    QPointer<TDSDecForm> window;
+    QPointer<FilterPropertyPage> page;
+    const bool ran = WhileModal<TDSDecForm>(
+        [&](TDSDecForm* codec) {
+            window = codec;
+            codec->ListBox1->setCurrentRow(0);
+            WhileModal<FilterPropertyPage>(
+                [&](FilterPropertyPage* shown) {
+                    page = shown;
+                    access->copyData(fixture("clip.mkv"));
+                    access->openTimerTick();
+                    EXPECT_FALSE(page && page->isVisible());
+                    EXPECT_FALSE(window && window->isVisible());
+                },
+                [&] { emit codec->ListBox1->itemDoubleClicked(codec->ListBox1->item(0)); });
+        },
+        [&] { form->ActionInfo1->trigger(); });
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kBound));
+    EXPECT_EQ(access->currentFile(), fixture("clip.mkv"));
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
 }
 
 TEST_F(FormCodecTest, ADvdIsListedAndHasNoStreamLines) {

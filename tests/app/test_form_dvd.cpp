@@ -11,6 +11,7 @@
 #include "media/output/VideoWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -99,7 +100,7 @@ protected:
         ASSERT_TRUE(ChooseTitle(kButton2, 2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->isEnabled(); }, kBound));
     }
-    // Back in the root menu from title 2; the seek bar is still enabled.
+    // Back in the root menu from title 2.
     void BackInTheMenuFromATitle() {
         PlayTitleTwo();
         form->ActionDVDMenu1->trigger();
@@ -195,6 +196,55 @@ TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
             kBound))
             << "seen #" << QString::number(At(on), 16).toStdString();
     }
+}
+
+// A knob that had the keyboard gives it up to a DVD's menu as the disc opens:
+// the arrows move between the menu's buttons and Enter plays the one chosen,
+// and the volume stays where it was.
+TEST_F(FormDvdTest, TheMenuOfADvdOpenedTakesTheKeyboardFromAKnob) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->TsumamiVol1->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), form->TsumamiVol1);
+    OpenToMenu();
+    EXPECT_EQ(QApplication::focusWidget(), form->VideoWindow);
+    // The disc highlights its left button first: one step right, then Enter.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (access->dvdTitle() != 2) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            return QTest::qWaitFor([&] { return access->dvdTitle() == 2; }, 1500);
+        },
+        kBound));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter1));
+    EXPECT_EQ(form->TsumamiVol1->Position(), 100);
+}
+
+// When a title has played to its end the menu comes back: the display and the
+// seek bar show no title time, for a menu has none, and the menu has the
+// keyboard again.
+TEST_F(FormDvdTest, WhenATitleEndsItsMenuShowsNoTitleTimeAndTakesTheKeyboard) {
+    OpenToMenu();
+    ASSERT_TRUE(ChooseTitle(kButton1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 15; }, kBound));
+    form->DSTrackBar1->setValue(13);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 13; }, kBound));
+    ASSERT_TRUE(Display().startsWith("0:00:1")) << Display().toStdString();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->TsumamiHue1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 0; }, kBound));
+    ASSERT_TRUE(WaitForPicture(kMenu));
+    EXPECT_EQ(Display(), "0:00:00 / 0:00:00 \r\n0/0\r\n720x480");
+    EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+    EXPECT_EQ(form->DSTrackBar1->value(), 0);
+    EXPECT_FALSE(form->DSTrackBar1->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), form->VideoWindow);
+    // The next title's time shows again.
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() == 20; }, kBound));
 }
 
 TEST_F(FormDvdTest, TheRootMenuComesBackFromATitle) {

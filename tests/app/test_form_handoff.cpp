@@ -33,6 +33,16 @@ namespace {
 
 constexpr int kBound = 30000;
 
+QStringList Sorted(QStringList list) {
+    list.sort();
+    return list;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class HandOffTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,13 +130,15 @@ TEST_F(HandOffTest, ADropQueuesTheFirstAndHandsTheOthersToNewCopies) {
     EXPECT_EQ(arrived, QStringList({third, second}));
 }
 
-TEST_F(HandOffTest, TheQueueOpensTheFirstFileAndHandsTheRestToNewCopies) {
+TEST_F(HandOffTest, TheQueueOpensTheFirstFileAndKeepsTheRestForLaterTicks) {
     access->pendingFiles() = {test::fixture("clip.mp4"), test::fixture("clip.ogg")};
     access->openTimerTick();
     EXPECT_EQ(access->currentFile(), test::fixture("clip.mp4"));
-    // The second file comes back from a new copy, to be opened at a later tick.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !access->pendingFiles().isEmpty(); }, kBound));
+    // The second file waits to be opened at the next tick.
     EXPECT_EQ(access->pendingFiles(), QStringList({test::fixture("clip.ogg")}));
+    access->openTimerTick();
+    EXPECT_EQ(access->currentFile(), test::fixture("clip.ogg"));
+    EXPECT_TRUE(access->pendingFiles().isEmpty());
 }
 
 // A file manager opening a selection with one program start per file.
@@ -160,6 +172,59 @@ TEST_F(HandOffTest, FiftyCopiesStartedAtOnceHandOverEveryFile) {
     EXPECT_EQ(queued, files);
 }
 
+// A file manager opening a selection of 200 files with one program start per
+// file: the queue opens them one per tick in the order they came, the last one
+// stays open, and the files waiting for their turn start no process at all.
+TEST_F(HandOffTest, TwoHundredFilesHandedOverAtOnceOpenInTheirOrderWithoutNewProcesses) {
+    // The window starts copies of the program through this script, which
+    // writes each start down.
+    const QString starts = temp.filePath("starts");
+    const QString counting = temp.filePath("counting-namido3");
+    {
+        QFile script(counting);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >>'%1'\nexec '%2' \"$@\"\n")
+                         .arg(starts, Program())
+                         .toUtf8());
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    access->setProgramPath(counting);
+    ASSERT_TRUE(QDir(temp.path()).mkdir("storm"));
+    QStringList files;
+    for (int i = 0; i < 200; ++i) {
+        files << temp.filePath(QString("storm/%1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(QFile::link(test::fixture("short.mp4"), files.last()));
+    }
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (const QString& file : std::as_const(files)) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessChannelMode(QProcess::MergedChannels);
+        copies.back()->start(Program(), {file});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
+                return copy->state() == QProcess::NotRunning;
+            });
+        },
+        20 * kBound));
+    for (const auto& copy : copies)
+        ASSERT_EQ(copy->exitCode(), 0) << copy->readAll().toStdString();
+    const QStringList queued = access->pendingFiles();
+    ASSERT_EQ(Sorted(queued), files);
+
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        access->openTimerTick();
+        ASSERT_EQ(access->currentFile(), queued[i]) << "tick " << i;
+        ASSERT_EQ(access->pendingFiles(), queued.mid(i + 1)) << "tick " << i;
+    }
+    access->openTimerTick();
+    EXPECT_EQ(access->currentFile(), queued.last());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return form->FilterGraph1->state() == media::GraphState::Playing; }, kBound));
+    EXPECT_FALSE(QFile::exists(starts)) << ReadAll(starts).toStdString();
+}
+
 // What the queue cannot open: text under a video's name.
 QString MakeTextFile(QTemporaryDir& temp) {
     const QString path = temp.filePath("text.mp4");
@@ -167,11 +232,6 @@ QString MakeTextFile(QTemporaryDir& temp) {
     file.open(QIODevice::WriteOnly);
     file.write(QByteArray("This is not a video.\n").repeated(50));
     return path;
-}
-
-QStringList Sorted(QStringList list) {
-    list.sort();
-    return list;
 }
 
 TEST_F(HandOffTest, AFileThatFailsToOpenKeepsTheRestOfItsBatch) {

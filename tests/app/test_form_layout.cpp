@@ -9,6 +9,7 @@
 #include "controls/Tsumami.h"
 #include "controls/TwoColumnMenu.h"
 #include "media/output/VideoWindow.h"
+#include "platform/PlayableTypes.h"
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
@@ -275,10 +276,11 @@ TEST_F(FormTest, TheMenuRefreshesItsOwnChecksWhenItOpens) {
 TEST_F(FormTest, OpenDialogFilterHasTheThreeEntries) {
     FormTestAccess access(*form);
     const QString filter = access.openDialogFilter();
-    EXPECT_TRUE(filter.startsWith("再生できそうなファイル|*.cda;*.ivf;*.aif;*.aifc;*.aiff;"));
-    EXPECT_TRUE(filter.endsWith(
-        ";*.mp4;*.ogg;*.ogm;*.mkv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
-    EXPECT_EQ(filter.count(QLatin1Char('*')), 33 + 2);
+    EXPECT_TRUE(filter.startsWith("再生できそうなファイル|*.ivf;*.aif;*.aifc;*.aiff;*.asf;"));
+    EXPECT_TRUE(filter.contains(";*.mp4;*.ogg;*.ogm;*.mkv;*.webm;"));
+    EXPECT_TRUE(filter.endsWith(";*.flv;|VIDEO_TS.IFO|VIDEO_TS.IFO|すべてのファイル|*.*"));
+    EXPECT_FALSE(filter.contains("*.m3u;"));
+    EXPECT_EQ(filter.count(QLatin1Char('*')), PlayableExtensions().size() + 2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 
 #include "controls/SeekBar.h"
+#include "controls/TimeDisplayLabel.h"
 #include "controls/Tsumami.h"
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
@@ -12,12 +13,16 @@
 #include "unicode/wsFileOp.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -43,6 +48,14 @@ int LimePixels(const QImage& image) {
 class FormMediaTest : public FormFixture {
 protected:
     QString Display() const { return access->timeDisplay(); }
+    // The folder the open dialog shows when it opens; it is closed again.
+    QString OpenDialogFolder() {
+        QString folder;
+        WhileModal<QFileDialog>(
+            [&](QFileDialog* dialog) { folder = dialog->directory().absolutePath(); },
+            [&] { form->FileOpen1->trigger(); });
+        return folder;
+    }
 };
 
 // The queue's first tick comes as soon as the window shows, not half a second
@@ -101,6 +114,57 @@ TEST_F(FormMediaTest, OpeningAClipPlaysItAndShowsItsTimesNameAndSize) {
     EXPECT_FALSE(form->isVisible());
 }
 
+// A file name too long for the display is cut with "…" at its end, at a
+// character's boundary, and its extension still shows; no glyph is cut by the
+// display's right edge.
+TEST_F(FormMediaTest, ALongFileNameIsCutWithAnEllipsisKeepingItsExtension) {
+    const QString name = QStringLiteral("夏休みに家族で海へ行ったときの長い長い記録映像です.mp4");
+    const QString clip = temp.filePath(name);
+    ASSERT_TRUE(QFile::link(fixture("clip.mp4"), clip));
+    Open(clip);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    auto* display = qobject_cast<TimeDisplayLabel*>(form->DigiLabel1);
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->text().contains(name));
+    const QString shown = display->shownLines().value(1);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("….mp4"))) << shown.toStdString();
+    EXPECT_TRUE(name.startsWith(shown.left(shown.size() - 5)));
+    EXPECT_LE(display->fontMetrics().horizontalAdvance(shown), display->width());
+    const QImage image = display->grab().toImage();
+    EXPECT_EQ(LimePixels(image.copy(image.width() - 2, 0, 2, image.height())), 0);
+}
+
+// The open dialog starts in the folder of the file open, else of the last one
+// opened, else in the user's videos folder: never in the folder the program
+// was started from.
+TEST_F(FormMediaTest, TheOpenDialogStartsWhereTheFilesAre) {
+    const QString videos = temp.filePath("ビデオ");
+    ASSERT_TRUE(QDir().mkpath(videos));
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("config")));
+    QFile dirs(temp.filePath("config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_VIDEOS_DIR=\"" + QFile::encodeName(videos) + "\"\n");
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(temp.filePath("config")));
+    const auto restore = qScopeGuard([&] {
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    ASSERT_TRUE(access->history().isEmpty());
+    EXPECT_EQ(OpenDialogFolder(), videos);
+
+    const QString elsewhere = temp.filePath("elsewhere/clip.mp4");
+    ASSERT_TRUE(QDir().mkpath(temp.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(fixture("clip.mp4"), elsewhere));
+    Open(elsewhere);
+    EXPECT_EQ(OpenDialogFolder(), temp.filePath("elsewhere"));
+    access->closeMedia();
+    EXPECT_EQ(OpenDialogFolder(), temp.filePath("elsewhere"));
+}
+
 TEST_F(FormMediaTest, TheDisplayWhileOpening) {
     QString seen;
     QObject::connect(form->FilterGraph1, &media::MediaEngine::activated,
@@ -120,6 +184,18 @@ TEST_F(FormMediaTest, ContentTagsReachTheHint) {
 
 // A damaged file's failure, reported again and again while its box is open,
 // gives one box; once it is closed, a new failure shows again.
+// An audio track's title is no title of the file: the hint's "タイトル:" line
+// is the container's title, and there is none for a file without one.
+TEST_F(FormMediaTest, TheHintsTitleIsTheFilesNotAnAudioTracks) {
+    Open(fixture("titled-tracks.mkv"));
+    EXPECT_FALSE(access->contentInfo().contains(QStringLiteral("タイトル:")))
+        << access->contentInfo().toStdString();
+    Open(fixture("titled-film.mkv"));
+    EXPECT_TRUE(access->contentInfo().contains(QStringLiteral("タイトル:映画の題名\r\n")))
+        << access->contentInfo().toStdString();
+    EXPECT_FALSE(access->contentInfo().contains(QStringLiteral("440Hz")));
+}
+
 TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
     ErrorBoxWatcher boxes;
     const QString failure =
@@ -137,7 +213,7 @@ TEST_F(FormMediaTest, AFailureRepeatedWhileItsBoxIsOpenShowsOneBox) {
 }
 
 TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
-    for (const char* bad : {"random.avi", "truncated.mp4"}) {
+    for (const char* bad : {"random.avi", "truncated.mp4", "subtitles/text-only.mkv"}) {
         SCOPED_TRACE(bad);
         ErrorBoxWatcher boxes;
         // Through the event loop, as the queue timer does: the error escapes
@@ -157,6 +233,32 @@ TEST_F(FormMediaTest, AFileThatCannotPlayShowsOneErrorBoxAndTheNextOpenPlays) {
         Open(fixture("clip.ogg"));
         EXPECT_TRUE(WaitForState(GraphState::Playing));
         EXPECT_EQ(boxes.texts.size(), 1);
+    }
+}
+
+// A medium whose length GStreamer cannot read when it opens it plays: the
+// display runs, the seek bar stands still as long as there is no length, and
+// the display shows the length once it is known (at the latest at the end,
+// where the window stops it at the start).
+TEST_F(FormMediaTest, AMediumOfUnknownLengthPlaysAndShowsItsLengthOnceKnown) {
+    for (const char* name : {"lengthless/h264.ts", "lengthless/hevc.ts", "lengthless/mpeg2.ts",
+                             "lengthless/mpeg1.m1v"}) {
+        SCOPED_TRACE(name);
+        Open(fixture(name));
+        ASSERT_TRUE(form->FilterGraph1->isDurationUnknown());
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        EXPECT_TRUE(access->history().contains(fixture(name)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Display().startsWith("0:00:02 / "); }, kBound))
+            << Display().toStdString();
+        if (form->FilterGraph1->isDurationUnknown()) {
+            EXPECT_EQ(form->DSTrackBar1->maximum(), 0);
+            EXPECT_EQ(form->DSTrackBar1->value(), 0);
+        }
+        ASSERT_TRUE(WaitForState(GraphState::Stopped));
+        const QStringList times = Display().section('\n', 0, 0).trimmed().split(" / ");
+        ASSERT_EQ(times.size(), 2) << Display().toStdString();
+        EXPECT_EQ(times[0], "0:00:00");
+        EXPECT_NE(times[1], "0:00:00") << "the length, known by now";
     }
 }
 
@@ -229,6 +331,32 @@ TEST_F(FormMediaTest, AReleaseHalfwayAlongTheBarSeeksToHalfTheLength) {
     // The frame shown is the one at the target, within one frame (40 ms).
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(form->VideoWindow->frameTimestamp() - half) <= 400'000; }, kBound));
+}
+
+// A medium cut short on disk while it plays, then a click on the bar into the
+// part that is gone: one error box with the failed read, and the next file
+// from the queue opens and plays.
+TEST_F(FormMediaTest, ASeekIntoThePartOfAMediumCutShortShowsTheErrorAndTheNextFileOpens) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("cut.mp4"));
+    ASSERT_TRUE(QFile::copy(fixture("timed.mp4"), copy));
+    ErrorBoxWatcher boxes;
+    Open(copy);
+    ASSERT_TRUE(WaitForState(GraphState::Playing));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->DSTrackBar1->maximum() > 200; }, kBound));
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    QTest::mouseClick(form->DSTrackBar1, Qt::LeftButton, {},
+                      QPoint(form->DSTrackBar1->width() * 3 / 4, form->DSTrackBar1->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, kBound))
+        << Display().toStdString();
+    EXPECT_EQ(boxes.texts, QStringList({"ナミド3|Could not read from resource. ($8E030009)."}));
+
+    Open(fixture("clip.ogg"));
+    EXPECT_EQ(access->currentFile(), fixture("clip.ogg"));
+    EXPECT_TRUE(WaitForState(GraphState::Playing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->FilterGraph1->currentPosition() > 0; }, kBound));
+    EXPECT_EQ(boxes.texts.size(), 1);
 }
 
 // The display shows where a seek made while paused has landed, as the picture does.

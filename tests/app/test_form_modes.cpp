@@ -96,6 +96,32 @@ TEST_F(ModesTest, EveryTopLevelWindowCarriesTheProgramIcon) {
     form->ActionFullScreeen1->trigger();
 }
 
+// In full screen the cover over the control panel lets the picture show
+// through: the strip it covers shows what the video area shows there, the
+// bottom of an upright picture as high as the screen.
+TEST_F(ModesTest, InFullScreenThePictureShowsThroughTheCover) {
+    Open(test::fixture("subtitles/portrait.mkv"));
+    form->ActionStop1->trigger(); // paused: a still picture
+    ASSERT_TRUE(WaitForState(media::GraphState::Paused));
+    form->ActionFullScreeen1->trigger();
+    QWidget* fullScreen = form->VideoWindow->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->height() > 391; }, kBound));
+    MoveOver(form->VideoWindow, QPoint(100, 100));
+    ASSERT_TRUE(form->HidePanel1->isVisible());
+    const QRect cover = form->HidePanel1->geometry();
+    const QRect picture = form->VideoWindow->pictureRect();
+    ASSERT_TRUE(picture.intersects(cover)) << "the picture reaches down into the strip";
+
+    // The video area alone, as it paints itself, without the panel or the cover.
+    QImage bare(form->VideoWindow->size(), QImage::Format_RGB32);
+    form->VideoWindow->render(&bare, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    const QImage shown = fullScreen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = form->VideoWindow->mapTo(fullScreen, QPoint());
+    EXPECT_TRUE(shown.copy(cover.translated(origin)) == bare.copy(cover))
+        << "the strip under the cover is not the picture";
+    form->ActionFullScreeen1->trigger();
+}
+
 TEST_F(ModesTest, WithThePanelHiddenNoCoverShowsInFullScreen) {
     OpenClip();
     form->ActionControl1->trigger(); // F10

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
 #include <QtEndian>
@@ -418,6 +419,27 @@ TEST_F(FormSnapshotTest, SavingOverAFileAsksFirst) {
     SaveThroughTheMenu(snap, yes);
     EXPECT_EQ(yes.boxes.size(), 1);
     EXPECT_EQ(SavedBitmap(path).bytes, BmpFileBytes(snap->Picture()));
+}
+
+// The save dialog proposes the medium's name and the time of the frame, in
+// the medium's folder.
+TEST_F(FormSnapshotTest, TheSaveDialogProposesTheMediumsNameAndTimeInItsFolder) {
+    OpenInSnapMode("colours.mkv");
+    WaitForFrame();
+    TSnapForm1* snap = Snap();
+    ASSERT_NE(snap, nullptr);
+    QString folder;
+    QString name;
+    WhileModal<QFileDialog>(
+        [&](QFileDialog* dialog) {
+            folder = dialog->directory().absolutePath();
+            name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        },
+        [&] { snap->FileSaveAs1->trigger(); });
+    EXPECT_EQ(folder, test::fixturesDir());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^colours 0-00-0[0-2]\\.bmp$")).match(name).hasMatch())
+        << name.toStdString();
 }
 
 TEST_F(FormSnapshotTest, CtrlCTakesASnapshot) {

@@ -5,7 +5,9 @@
 #include "FormFixture.h"
 
 #include "fixtures.h"
+#include "hang_watchdog.h"
 #include "media/engine/MediaEngine.h"
+#include "sound_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,32 @@ TEST_F(FormSubtitleTest, TheSubtitleFileBesideTheMediumIsAStreamOfIt) {
     EXPECT_EQ(QFileInfo(form->FilterGraph1->subtitleFile()).fileName(),
               QStringLiteral("movie.ja.srt"));
     EXPECT_TRUE(StreamLinesEndWith(QStringLiteral("\r\n") + kTextLine));
+}
+
+// A medium with three subtitle tracks played to a sound server (whose clock
+// stands still while paused): the next file from the queue, playing or
+// paused, replaces it at once, and plays.
+TEST_F(FormSubtitleTest, AMediumWithSeveralSubtitleTracksIsReplacedByTheNextFile) {
+    test::SoundServer sound;
+    ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        Open(fixture(QStringLiteral("subtitles/srt-srt-ass.mkv")));
+        ASSERT_TRUE(WaitForState(GraphState::Playing));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return form->FilterGraph1->currentPosition() >= 10'000'000; }, kBound));
+        if (!playing) {
+            form->ActionPlay1->trigger();
+            ASSERT_TRUE(WaitForState(GraphState::Paused));
+        }
+        {
+            const test::HangWatchdog watchdog("replacing a medium with three subtitle tracks",
+                                              std::chrono::milliseconds(kBound));
+            Open(movie);
+        }
+        EXPECT_EQ(access->currentFile(), movie);
+        EXPECT_TRUE(WaitForState(GraphState::Playing));
+    }
 }
 
 } // namespace

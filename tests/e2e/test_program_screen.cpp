@@ -1,5 +1,6 @@
 // The real program on a real X server: what a person sees on the screen.
 
+#include "colours.h"
 #include "fixtures.h"
 #include "unicode/TextCodecs.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -51,6 +53,17 @@ protected:
     }
     // The part of the screen where the window's video area is.
     QImage VideoArea() const { return Screen().copy(0, 0, 580, 391); }
+    // Why a window of the program may be missing: whether it still runs, and
+    // what it said.
+    std::string ProgramReport() {
+        QString report = process.state() == QProcess::NotRunning
+                             ? QStringLiteral("the program ended with %1").arg(process.exitCode())
+                             : QStringLiteral("the program runs");
+        const QByteArray said = process.readAllStandardError().right(4000);
+        if (!said.isEmpty())
+            report += QStringLiteral(", its error output:\n") + QString::fromLocal8Bit(said);
+        return report.toStdString();
+    }
 
     QTemporaryDir temp;
     QString program;
@@ -85,6 +98,29 @@ TEST_F(ProgramTest, AClipGivenOnTheCommandLinePlaysInTheVideoArea) {
     // wide as the picture.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsBarYellow) > 580 * 391 / 20; }, kBound));
+}
+
+// A first start on a Japanese desktop, whose default font (Noto Sans CJK)
+// spaces its lines half as high again as its letters: the time display shows
+// all three of its lines whole, the last one not cut by the display's edge.
+TEST_F(ProgramTest, OnAJapaneseDesktopTheTimeDisplaysThreeLinesShowWhole) {
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("LANG", "ja_JP.UTF-8");
+    env.remove("LC_ALL");
+    process.setProcessEnvironment(env);
+    process.start(program, {namido::test::fixture("clip.mp4")});
+    // The display as designed: its panel right of the knobs in the lower row.
+    const auto display = [&] { return Screen().copy(357, 420, 217, 42); };
+    std::vector<std::pair<int, int>> bands;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bands = namido::test::limeInkBands(display());
+            return bands.size() == 3;
+        },
+        kBound))
+        << bands.size() << " lines seen";
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LT(bands.back().second, 41) << "the last line runs into the bottom edge";
 }
 
 TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
@@ -148,7 +184,7 @@ QString WindowProperties(const QString& window) {
 TEST_F(ProgramTest, TheWindowCarriesTheProgramIconAndItsDesktopEntry) {
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     QString properties;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -174,7 +210,7 @@ TEST_F(ProgramTest, ARestartKeepsOptionsVolumeFontAndRectangle) {
     // repeat on, control panel off, then closed from the menu (Esc, X).
     process.start(program, {});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowGeometry(window) == QRect(150, 100, 600, 500); },
                                 kBound));
     Xdo({"windowfocus", "--sync", window});
@@ -238,7 +274,7 @@ TEST_F(ProgramTest, AFileThatCannotOpenKeepsTheRestOfTheCommandLine) {
     // The error box for the text, captioned with the program's title; once it
     // is closed the queue goes on with the files that came back.
     const QString box = FindWindow({"--name", "^ナミド3$"});
-    ASSERT_FALSE(box.isEmpty());
+    ASSERT_FALSE(box.isEmpty()) << ProgramReport();
     Xdo({"windowfocus", "--sync", box});
     Xdo({"key", "Return"});
     EXPECT_TRUE(WaitForHistoryEntry(temp.filePath("namido3.ini"), a));
@@ -311,14 +347,14 @@ TEST_F(ProgramTest, InSnapModeCtrlCShowsTheFrameInAWindowOfItsOwnThatDoesNotHold
     }
     process.start(program, {namido::test::fixture("colours.mkv")});
     const QString window = FindWindow({"--name", "ナミド3 日本語版"});
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << ProgramReport();
     // The red quadrant on screen, a quarter of the (shrunk) picture.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return CountPixels(VideoArea(), IsQuadrantRed) > 580 * 387 / 5; }, kBound));
     Xdo({"windowfocus", "--sync", window});
     Xdo({"key", "ctrl+c"});
     const QString snap = FindWindow({"--name", "スナップショット"});
-    ASSERT_FALSE(snap.isEmpty());
+    ASSERT_FALSE(snap.isEmpty()) << ProgramReport();
     EXPECT_FALSE(HasTransientParent(snap)) << "a window of its own, with its own taskbar entry";
     // 720x480 below the menu bar, as the video itself, not as the main window showed it.
     QRect area;
@@ -433,7 +469,7 @@ protected:
         EXPECT_TRUE(process.waitForStarted(kBound));
         const QString window = FindWindow(
             {"--pid", QString::number(process.processId()), "--name", "ナミド3 日本語版"});
-        EXPECT_FALSE(window.isEmpty());
+        EXPECT_FALSE(window.isEmpty()) << ProgramReport();
         // Framed and placed: two readings in a row agree.
         QRect previous;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -520,6 +556,37 @@ TEST_F(ProgramUnderWindowManagerTest, ClosingFromFullScreenEndsTheProgramWhereIt
     }
 }
 
+// A width or height of 0 or less in a hand-edited or damaged settings file
+// gives the window its smallest size: it is shown, never a sliver.
+TEST_F(ProgramUnderWindowManagerTest, ASizeOfZeroOrLessGivesTheSmallestWindow) {
+    for (const char* size : {"RIGHT=0\r\nBOTTOM=500", "RIGHT=-3\r\nBOTTOM=500",
+                             "RIGHT=600\r\nBOTTOM=-10", "RIGHT=0\r\nBOTTOM=0"}) {
+        SCOPED_TRACE(size);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write(QByteArray("[RECT]\r\nTOP=100\r\nLEFT=150\r\n") + size + "\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        EXPECT_TRUE(IsShown(window));
+        // The smallest size the window takes, as it tells the window manager.
+        const QString hints = Property(window, "WM_NORMAL_HINTS");
+        const QStringList smallest =
+            hints.section("minimum size:", 1).section('\n', 0, 0).split(" by ");
+        ASSERT_EQ(smallest.size(), 2) << hints.toStdString();
+        const QSize minimum(smallest[0].trimmed().toInt(), smallest[1].trimmed().toInt());
+        EXPECT_GT(minimum.width(), 300);
+        EXPECT_GT(minimum.height(), 70);
+        const QRect inner = WindowGeometry(window);
+        EXPECT_GE(inner.width(), minimum.width());
+        EXPECT_GE(inner.height(), minimum.height());
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+}
+
 // With no rectangle stored, a save during the run keeps the window's place as
 // the window manager framed it, so that a run that is killed starts there again.
 TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedPlace) {
@@ -534,6 +601,132 @@ TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedP
     process.kill();
     process.waitForFinished(kBound);
     EXPECT_EQ(StoredRectangle(), outer);
+}
+
+// ---- Mode changes while a file plays -------------------------------------------
+
+// The control panel's height along the bottom of the window, with a margin.
+constexpr int kPanelStrip = 80;
+
+// True once the picture in `area` of the screen has changed `changes` times:
+// it plays on, rather than standing still behind an error.
+bool PictureMoves(const QRect& area, int changes = 10) {
+    QImage last = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+    int seen = 0;
+    return QTest::qWaitFor(
+        [&] {
+            QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(area);
+            if (now != last)
+                ++seen;
+            last = std::move(now);
+            return seen >= changes;
+        },
+        kBound);
+}
+
+bool ErrorBoxShown() {
+    return !Xdo({"search", "--name", "^ナミド3$"}).isEmpty();
+}
+
+// The bottom band of the SMPTE bars of clip.mp4: its blue (0,56,139) and
+// purple (110,0,214), neither of which the control panel has.
+bool IsBarsBottomBlueOrPurple(QRgb c) {
+    return qBlue(c) > 110 && qGreen(c) < 90 && std::abs(qRed(c) - 55) < 60;
+}
+
+// In full screen the panel's cover shows the picture: a 4:3 clip fills the
+// 1280x1024 screen's height from 32 to 992, so the panel's strip along the
+// bottom holds the bars' bottom band, and it stays in sight while the pointer
+// moves over the video (which brings the cover over the panel).
+TEST_F(ProgramUnderWindowManagerTest, InFullScreenThePictureShowsThroughThePanelsCover) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({namido::test::fixture("clip.mp4")}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    Xdo({"windowactivate", "--sync", window});
+    ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(0, screen.height() - 70, screen.width(), 30); // within the picture's rows
+    // The -I and +Q bars: 2 x 5/28 of the width.
+    const int bars = 2 * strip.width() * 5 / 28 * strip.height();
+    int seen = 0;
+    bool left = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            left = !left; // a move each time, over the video
+            Xdo({"mousemove", "--sync", left ? "600" : "680", "400"});
+            seen = CountPixels(Screen().copy(strip), IsBarsBottomBlueOrPurple);
+            return seen > bars * 3 / 4;
+        },
+        kBound))
+        << seen << " pixels of the bars' bottom band seen under the cover, of " << bars;
+}
+
+// A clip plays (looping) through one change of the window after another: each
+// makes the scaler give pictures of another size while pictures of the old
+// one are still on their way to the screen.
+class ModeChangeWhilePlayingTest : public ProgramUnderWindowManagerTest {
+protected:
+    enum class Change { FullScreenAndBack, ResizesInARow };
+
+    void PlaysOnThrough(const char* clip, Change change, bool snapMode) {
+        {
+            QFile seed(temp.filePath("namido3.ini"));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(snapMode ? "[SET]\r\nLOOP=1\r\nSNAP=1\r\n" : "[SET]\r\nLOOP=1\r\n");
+        }
+        QRect outer;
+        const QString window = StartAndWaitFramed({namido::test::fixture(clip)}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        const auto videoArea = [&] {
+            return WindowGeometry(window).adjusted(0, 0, 0, -kPanelStrip);
+        };
+        ASSERT_TRUE(PictureMoves(videoArea()));
+        if (change == Change::FullScreenAndBack) {
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            Xdo({"windowactivate", "--sync", window});
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+            ASSERT_TRUE(PictureMoves(screen.adjusted(0, 0, 0, -kPanelStrip))) << "in full screen";
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, true));
+            ASSERT_TRUE(PictureMoves(videoArea())) << "after full screen";
+        } else {
+            for (const QSize size :
+                 {QSize(640, 500), QSize(600, 480), QSize(560, 450), QSize(620, 470)}) {
+                Xdo({"windowsize", window, QString::number(size.width()),
+                     QString::number(size.height())});
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return WindowGeometry(window).size() == size; }, kBound));
+                ASSERT_TRUE(PictureMoves(videoArea()))
+                    << "at " << size.width() << "x" << size.height();
+            }
+        }
+        EXPECT_FALSE(ErrorBoxShown());
+    }
+    void TearDownCase() {
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
+};
+
+// Whatever decoder makes the picture, and in snap mode, where the scaler
+// follows the frame grabber.
+TEST_F(ModeChangeWhilePlayingTest, AClipPlaysOnThroughFullScreenAndResizes) {
+    const struct {
+        const char* clip;
+        bool snapMode;
+    } cases[] = {{"moving-h264.mp4", false},
+                 {"moving-hevc.mkv", false},
+                 {"moving-vp9.webm", false},
+                 {"moving-mpeg4.avi", false},
+                 {"moving-h264.mp4", true}};
+    for (const Change change : {Change::FullScreenAndBack, Change::ResizesInARow}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.clip) + (c.snapMode ? ", snap mode" : "") +
+                         (change == Change::FullScreenAndBack ? ", F11 twice" : ", resizes"));
+            PlaysOnThrough(c.clip, change, c.snapMode);
+            TearDownCase();
+        }
+    }
 }
 
 // The seek bar's preview as a person sees it: resting the pointer on the bar

@@ -1,9 +1,10 @@
 // The bound on SSA/ASS glyph sizes reads a script's header and its events,
 // both from any subtitle file or track: any bytes must be taken, and a bounded
-// event only ever gains override blocks.
+// event keeps within what an event may carry.
 // Input: the header, a NUL byte, then the event.
 
 #include "FuzzInput.h"
+#include "SsaBoundChecks.h"
 
 #include "media/subtitles/SsaGlyphBound.h"
 
@@ -16,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray event = split < 0 ? QByteArray() : bytes.mid(split + 1);
     const media::SsaGlyphBound bound(header);
     fuzz::Require(bound.largestEm() > 0, "a bound is set");
-    if (const std::optional<QByteArray> bounded = bound.bounded(event))
-        fuzz::Require(bounded->size() > event.size(), "a bounded event gains override blocks");
+    fuzz::RequireWithinTheBound(bound, event);
     return 0;
 }

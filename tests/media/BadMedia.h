@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace namido::test {
@@ -28,6 +29,32 @@ std::vector<DamagedFile> NonMediaFiles();
 
 // The fixtures the replay damages.
 QStringList BadMediaSources();
+
+// A subtitle file beside a medium that asks the player for more than it can
+// give: reading without end, scans and renders of unbounded cost, times out
+// of range, damaged text. Either its bytes or the target of a link.
+struct HostileSubtitle {
+    HostileSubtitle(QString name, QByteArray bytes, QByteArray linkTarget = {},
+                    QString medium = QStringLiteral("hd.mkv"))
+        : name(std::move(name)), bytes(std::move(bytes)), linkTarget(std::move(linkTarget)),
+          medium(std::move(medium)) {}
+    QString name; // the kind of harm and a subtitle extension
+    QByteArray bytes;
+    QByteArray linkTarget; // when not empty, the file is a link to this path
+    // The medium beside it, a fixture of scripts/make-subtitle-fixtures: the
+    // flat grey clip of usual size, or one whose own track does the harm
+    // (with no subtitle file beside it: no bytes, no link).
+    QString medium;
+};
+
+// Every hostile subtitle case, the same on every run.
+std::vector<HostileSubtitle> HostileSubtitles();
+
+// Puts a case into a folder of its own under `folder`: its subtitle file, and
+// beside it a link named like it to its medium among `subtitleFixtures`.
+// Returns the medium's path, empty when something could not be made.
+QString WriteHostileSubtitle(const HostileSubtitle& hostile, const QString& subtitleFixtures,
+                             const QString& folder);
 
 // Writes the damaged copies of every source in `fixtures` into `folder`;
 // returns their paths.

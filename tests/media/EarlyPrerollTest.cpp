@@ -4,7 +4,9 @@
 #include "EngineWaits.h"
 #include "colours.h"
 #include "fixtures.h"
+#include "media/gst/Elements.h"
 #include "media/output/VideoWindow.h"
+#include "media/pipeline/GraphBuilder.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -95,6 +97,28 @@ TEST_F(EarlyPrerollTest, AnotherFileIsRenderedAfresh) {
     engine.renderFile(fixture("colours.mkv"));
     EXPECT_EQ(engine.videoSize(), QSize(720, 480));
     EXPECT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(580, 387); }));
+}
+
+// What the render of another file looks for in the emptied graph: a stream
+// that playsink's synchronizer kept with the graph down in NULL, as one left
+// by a reconfiguration while the early preroll was torn down.
+TEST(StaleStreamsTest, AStreamTheSynchronizerKeepsInNullIsFound) {
+    gst_init(nullptr, nullptr);
+    const ElementPtr playbin = makeElement("playbin", nullptr);
+    EXPECT_FALSE(holdsStaleStreams(playbin.get()));
+    GstIterator* it =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin.get()), "streamsynchronizer");
+    GValue item = G_VALUE_INIT;
+    ASSERT_EQ(gst_iterator_next(it, &item), GST_ITERATOR_OK);
+    auto* synchronizer = GST_ELEMENT(g_value_get_object(&item));
+    GstPad* stream = gst_element_request_pad_simple(synchronizer, "sink_%u");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(holdsStaleStreams(playbin.get()));
+    gst_element_release_request_pad(synchronizer, stream);
+    gst_object_unref(stream);
+    EXPECT_FALSE(holdsStaleStreams(playbin.get()));
+    g_value_unset(&item);
+    gst_iterator_free(it);
 }
 
 TEST_F(EarlyPrerollTest, ThePreparedGraphKeepsTheFrameGrabberAskedFor) {

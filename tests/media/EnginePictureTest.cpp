@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,6 +241,80 @@ TEST_F(EnginePictureTest, AnHdPictureKeepsItsColoursWhenScaledDown) {
                           << QString::number(seen, 16).toStdString() << " expected #"
                           << QString::number(q.colour, 16).toStdString();
     }
+}
+
+// A phone's video: stored sideways (the colours of colours.mkv at 640x360,
+// sideways.mp4), with a tag that says how to turn it upright. The picture,
+// its native size, the letter-box and the snapshot are upright, 360x640.
+struct UprightCase {
+    const char* file;
+    int degrees; // clockwise
+};
+
+class UprightPictureTest : public EnginePictureTest,
+                           public ::testing::WithParamInterface<UprightCase> {};
+
+// Where each of the four stored colours stands once the picture is turned:
+// the stored picture's centres of its quadrants, turned as the picture is.
+::testing::AssertionResult showsTurned(const QImage& shown, int degrees) {
+    const QTransform turn = QTransform().rotate(degrees);
+    const QRect stored(0, 0, 640, 360);
+    const QRect upright = turn.mapRect(stored);
+    for (const test::ColourQuadrant& q : test::kColourQuadrants) {
+        // The quadrant centres of 720x480, at 640x360, turned, then at the shown size.
+        const QPointF centre(q.centre.x() * 640.0 / 720, q.centre.y() * 360.0 / 480);
+        const QPointF turned = turn.map(centre) - upright.topLeft();
+        const QPoint at(int(turned.x() * shown.width() / upright.width()),
+                        int(turned.y() * shown.height() / upright.height()));
+        const QRgb seen = shown.pixel(at);
+        const int off = std::max({std::abs(qRed(seen) - qRed(q.colour)),
+                                  std::abs(qGreen(seen) - qGreen(q.colour)),
+                                  std::abs(qBlue(seen) - qBlue(q.colour))});
+        if (off > 12)
+            return ::testing::AssertionFailure()
+                   << "at " << at.x() << "," << at.y() << " seen #"
+                   << QString::number(seen, 16).toStdString() << " for #"
+                   << QString::number(q.colour, 16).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P(UprightPictureTest, APictureFilmedSidewaysIsShownUpright) {
+    render(GetParam().file);
+    EXPECT_EQ(engine.videoSize(), QSize(360, 640));
+    // 360x640 fitted into 580x391: 220x391, in the middle.
+    EXPECT_EQ(window.frame().image.size(), QSize(220, 391));
+    EXPECT_EQ(window.pictureRect(), QRect(180, 0, 220, 391));
+    EXPECT_TRUE(showsTurned(window.frame().image, GetParam().degrees));
+    // A resize while it plays keeps it upright, at the new size.
+    engine.run();
+    window.resize(700, 300);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(169, 300); }));
+    EXPECT_TRUE(showsTurned(window.frame().image, GetParam().degrees));
+}
+
+TEST_P(UprightPictureTest, TheSnapshotIsUpright) {
+    engine.setFrameGrabberAttached(true);
+    render(GetParam().file);
+    EXPECT_EQ(window.frame().image.size(), QSize(220, 391));
+    const std::optional<QImage> frame = engine.currentFrame();
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->size(), QSize(360, 640));
+    EXPECT_TRUE(showsTurned(*frame, GetParam().degrees));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, UprightPictureTest,
+                         ::testing::Values(UprightCase{"upright-90.mp4", 90},
+                                           UprightCase{"upright-270.mp4", 270}),
+                         [](const auto& info) { return std::to_string(info.param.degrees); });
+
+// The next file, stored the right way up, is shown as stored.
+TEST_F(EnginePictureTest, AFileAfterASidewaysOneIsShownAsStored) {
+    render("upright-90.mp4");
+    render("sideways.mp4");
+    EXPECT_EQ(engine.videoSize(), QSize(640, 360));
+    EXPECT_EQ(window.frame().image.size(), QSize(580, 326));
+    EXPECT_TRUE(showsTurned(window.frame().image, 0));
 }
 
 // The frame grabber of snap mode.

@@ -6,13 +6,16 @@
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
 #include "fixtures.h"
+#include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
 #include "media/subtitles/SubtitleFiles.h"
+#include "sound_server.h"
 #include "unicode/NativePaths.h"
 #include "unicode/wsFileOp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +39,8 @@ using test::waitUntil;
 
 constexpr qint64 kSecond = 10'000'000;
 constexpr qint64 kFrame = 400'000; // 40 ms at 25 frames per second
+// A close completes within this, whatever the medium holds.
+constexpr std::chrono::milliseconds kCloseBound{2000};
 
 // Times of the fixtures' cues: "Hello 字幕" 0.5-1.5 s, "Second" 2.0-3.0 s.
 constexpr qint64 kInFirstCue = kSecond;
@@ -94,6 +99,16 @@ Ink inkOf(const QImage& image) {
     return ink;
 }
 
+// The picture as the window shows it, at the size it is shown: text
+// subtitles are laid over the frame when it is painted, drawn for that size.
+QImage shownPicture(const VideoWindow& window) {
+    QImage area(window.size(), QImage::Format_RGB32);
+    QPainter painter(&area);
+    window.paintPicture(painter);
+    painter.end();
+    return area.copy(window.pictureRect());
+}
+
 bool hasText(const QImage& image) {
     const Ink ink = inkOf(image);
     return ink.white > 30 && ink.black > 10;
@@ -130,9 +145,10 @@ protected:
         }));
         // The preroll's picture arrives as a queued delivery of its own.
         QTest::qWait(50);
+        const QImage shown = shownPicture(window);
         if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
-            window.frame().image.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
-        return window.frame().image.copy();
+            shown.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
+        return shown;
     }
 
     // Plays the rendered file to its end at the rate set, looking at every
@@ -156,7 +172,7 @@ protected:
                waitUntil([&] { return window.framesShown() > seen || !complete.isEmpty(); })) {
             seen = window.framesShown();
             const qint64 at = window.frameTimestamp();
-            const Ink ink = inkOf(window.frame().image);
+            const Ink ink = inkOf(shownPicture(window));
             const bool inked = ink.white > 30;
             played.lastInk = ink.white;
             if (inked) {
@@ -216,6 +232,23 @@ protected:
             << "the picture moved on";
         EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= 26 * kSecond / 10; }))
             << "the picture went on past the middle, to " << window.frameTimestamp();
+    }
+
+    // Pauses the medium playing unless asked to close it playing, then
+    // closes it, which must complete at once, and plays the next file.
+    void closeAtOnceAndPlayOn(bool playing, const char* what) {
+        if (!playing) {
+            QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+            engine.pause();
+            ASSERT_TRUE(waitForSignal(paused));
+        }
+        {
+            const test::HangWatchdog watchdog(std::string("closing ") + what, kCloseBound);
+            engine.clearGraph();
+        }
+        render(subtitleFixture("srt.mkv"));
+        engine.run();
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond / 2; }));
     }
 
     // A subtitle file with one cue in the picture's time, and one long after
@@ -318,19 +351,89 @@ INSTANTIATE_TEST_SUITE_P(
 // bottom centre of the picture, white framed in black.
 TEST_F(EngineSubtitleTest, TextIsDrawnAtTheBottomCentreOfThePictureAtItsShownSize) {
     render(subtitleFixture("srt.mkv"));
-    const QImage frame = frameAt(kInFirstCue);
-    EXPECT_EQ(frame.size(), QSize(320, 240)) << "a small picture is not enlarged";
+    frameAt(kInFirstCue);
+    EXPECT_EQ(window.frame().image.size(), QSize(320, 240)) << "a small picture is not enlarged";
     window.resize(200, 150);
     ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(200, 150); }));
-    const bool redrawn = waitUntil([&] { return hasText(window.frame().image); });
+    const bool redrawn = waitUntil([&] { return hasText(shownPicture(window)); });
     if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
-        window.frame().image.save(QStringLiteral("/tmp/frame-resized.png"));
+        shownPicture(window).save(QStringLiteral("/tmp/frame-resized.png"));
     ASSERT_TRUE(redrawn) << "the paused picture is shown again at the new size, with its cue";
-    const Ink ink = inkOf(window.frame().image);
+    const Ink ink = inkOf(shownPicture(window));
     EXPECT_GT(ink.bounds.top(), 150 * 2 / 3);
     EXPECT_NEAR(ink.bounds.center().x(), 100, 12);
     EXPECT_GT(ink.bounds.height(), 150 / 25) << "letters a share of the picture's height";
     EXPECT_LT(ink.bounds.height(), 150 / 4);
+}
+
+// White letters framed in black over a flat blue picture, as shown: how
+// sharp their edges are, the share of their pixels that lie between white,
+// black and the blue (an edge drawn at the size shown passes from one to the
+// other over a pixel or two; drawn small and enlarged, over as many as it was
+// enlarged), and how many of their bright pixels are tinted blue (colour bled
+// into them from the picture: blended into a picture of halved colour
+// resolution, then enlarged).
+struct Letters {
+    double blurred = 1.0;
+    int bright = 0;
+    int tinted = 0;
+};
+
+Letters lettersOverBlue(const QImage& shown) {
+    const QRgb blue = qRgb(40, 60, 200);
+    const QRect letters = inkOf(shown).bounds.adjusted(-4, -4, 4, 4) & shown.rect();
+    int inked = 0;
+    int between = 0;
+    Letters seen;
+    for (int y = letters.top(); y <= letters.bottom(); ++y) {
+        for (int x = letters.left(); x <= letters.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            const int luma = (299 * qRed(p) + 587 * qGreen(p) + 114 * qBlue(p)) / 1000;
+            const bool ground = std::abs(qRed(p) - qRed(blue)) <= 16 &&
+                                std::abs(qGreen(p) - qGreen(blue)) <= 16 &&
+                                std::abs(qBlue(p) - qBlue(blue)) <= 16;
+            if (luma > 200 || luma < 40)
+                ++inked;
+            else if (!ground)
+                ++between;
+            if (luma > 160) {
+                ++seen.bright;
+                seen.tinted += std::max({qRed(p), qGreen(p), qBlue(p)}) -
+                                   std::min({qRed(p), qGreen(p), qBlue(p)}) >
+                               40;
+            }
+        }
+    }
+    seen.blurred = inked ? double(between) / inked : 1.0;
+    return seen;
+}
+
+// A 320x240 clip in a full-screen area four times its size: the painter
+// enlarges the picture, and its text is drawn for the size it is shown at, as
+// sharp and as clean as over a clip of that size shown as it is.
+TEST_F(EngineSubtitleTest, TextIsDrawnAtTheSizeItIsShownOverAnEnlargedPicture) {
+    window.resize(1280, 960);
+    Letters seen[2];
+    const char* clips[] = {"blue-large.mkv", "blue.mkv"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(clips[i]);
+        const QString path = medium(QStringLiteral("clip%1.mkv").arg(i), QString(), clips[i]);
+        besideIt(path, QStringLiteral("clip%1.srt").arg(i),
+                 cue("00,500", "01,500", QStringLiteral("Hello 字幕")));
+        render(path);
+        ASSERT_EQ(window.pictureRect().size(), QSize(1280, 960));
+        const QImage shown = frameAt(kInFirstCue);
+        ASSERT_GT(inkOf(shown).bounds.width(), 1280 / 5) << "the cue, at a share of the picture";
+        seen[i] = lettersOverBlue(shown);
+    }
+    ASSERT_EQ(window.frame().image.size(), QSize(320, 240)) << "the picture is not enlarged";
+    const Letters& large = seen[0];
+    const Letters& enlarged = seen[1];
+    EXPECT_LT(enlarged.blurred, large.blurred * 1.3 + 0.02)
+        << "edges blurred over " << enlarged.blurred << " of the letters, " << large.blurred
+        << " over the large clip";
+    EXPECT_LE(enlarged.tinted, enlarged.bright / 200)
+        << enlarged.tinted << " of " << enlarged.bright << " bright pixels tinted";
 }
 
 // An upright picture (a phone's) gets letters that a line of usual length
@@ -369,15 +472,18 @@ TEST_F(EngineSubtitleTest, AnSsaPositionTagMovesTheText) {
             besideIt(path, QStringLiteral("moved.ass"), script);
         }
         render(path);
-        // \pos(60,50) in a 320x240 script: the text's centre sits there.
-        const Ink moved = inkOf(frameAt(kInFirstCue));
+        // \pos(60,50) in a 320x240 script: the text's centre sits there, on
+        // the picture as shown (enlarged from 320x240).
+        const QImage first = frameAt(kInFirstCue);
+        const double scale = first.width() / 320.0;
+        const Ink moved = inkOf(first);
         ASSERT_GT(moved.white, 30);
-        EXPECT_NEAR(moved.bounds.center().x(), 60, 10);
-        EXPECT_LT(moved.bounds.bottom(), 60);
+        EXPECT_NEAR(moved.bounds.center().x(), 60 * scale, 10 * scale);
+        EXPECT_LT(moved.bounds.bottom(), 60 * scale);
         const Ink bottom = inkOf(frameAt(kInSecondCue));
         ASSERT_GT(bottom.white, 30);
-        EXPECT_NEAR(bottom.bounds.center().x(), 160, 10);
-        EXPECT_GT(bottom.bounds.top(), 180);
+        EXPECT_NEAR(bottom.bounds.center().x(), 160 * scale, 10 * scale);
+        EXPECT_GT(bottom.bounds.top(), 180 * scale);
     }
 }
 
@@ -493,6 +599,16 @@ TEST_F(EngineSubtitleTest, EveryEncodingReadsLikeUtf8) {
     }
 }
 
+// A file's own track of Shift-JIS text, as old files carry it, reads like the
+// same text in UTF-8, as a subtitle file would.
+TEST_F(EngineSubtitleTest, AShiftJisTrackReadsLikeUtf8) {
+    render(subtitleFixture("japanese.mkv"));
+    const QImage expected = frameAt(kInFirstCue);
+    ASSERT_TRUE(hasText(expected));
+    render(subtitleFixture("shift-jis.mkv"));
+    EXPECT_EQ(frameAt(kInFirstCue), expected);
+}
+
 TEST_F(EngineSubtitleTest, ASeekBackWhilePausedShowsTheEarlierCue) {
     render(subtitleFixture("srt.mkv"));
     const QImage first = frameAt(kInFirstCue);
@@ -519,7 +635,7 @@ TEST_F(EngineSubtitleTest, TheEndOfTheMediumComesWithASubtitleFile) {
     engine.run();
     ASSERT_TRUE(waitForSignal(complete, 1));
     engine.setPositions(0, std::nullopt); // repeat: from the start, still running
-    EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); })) << "the cues again";
+    EXPECT_TRUE(waitUntil([&] { return hasText(shownPicture(window)); })) << "the cues again";
     ASSERT_TRUE(waitForSignal(complete, 2));
     engine.pause();
     engine.setPositions(0, std::nullopt);
@@ -587,11 +703,11 @@ TEST_F(EngineSubtitleTest, SnapshotsHaveNoSubtitles) {
     render(subtitleFixture("vobsub.mkv"));
     QSignalSpy paused(&engine, &MediaEngine::graphPaused);
     engine.run();
-    ASSERT_TRUE(waitUntil([&] { return inkOf(window.frame().image).white > 30; }));
+    ASSERT_TRUE(waitUntil([&] { return inkOf(shownPicture(window)).white > 30; }));
     engine.pause();
     ASSERT_TRUE(waitForSignal(paused));
     ASSERT_TRUE(waitUntil([&] { return engine.currentFrame()->size() == QSize(720, 480); }));
-    EXPECT_GT(inkOf(window.frame().image).white, 30);
+    EXPECT_GT(inkOf(shownPicture(window)).white, 30);
     EXPECT_EQ(inkOf(*engine.currentFrame()).white, 0) << "bitmaps neither";
 }
 
@@ -656,7 +772,7 @@ TEST(EarlySubtitleTest, AFilePrerolledEarlyHasItsSubtitleFile) {
         QSignalSpy settled(&engine, &MediaEngine::positionSettled);
         engine.setPositions(kInFirstCue, std::nullopt);
         ASSERT_TRUE(waitForSignal(settled));
-        EXPECT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
+        EXPECT_TRUE(waitUntil([&] { return hasText(shownPicture(window)); }));
     }
 }
 
@@ -672,8 +788,69 @@ TEST_F(EngineSubtitleTest, ASubtitleFileLoadedWhilePausedShowsAtOnceWhereThePict
     engine.loadSubtitleFile(subtitle);
     EXPECT_EQ(engine.subtitleFile(), subtitle);
     EXPECT_EQ(engine.state(), GraphState::Paused);
-    ASSERT_TRUE(waitUntil([&] { return hasText(window.frame().image); }));
+    ASSERT_TRUE(waitUntil([&] { return hasText(shownPicture(window)); }));
     EXPECT_NEAR(double(window.frameTimestamp()), double(kInFirstCue), double(kFrame));
+}
+
+// A medium with several subtitle streams, played to a sound server (whose
+// clock stands still while paused, as a sound card's does): the streams not
+// shown wait for their next cue's time, and closing it, playing or paused,
+// still completes at once; the next file then plays.
+struct CloseCase {
+    const char* name;
+    const char* clip;
+    bool withSubtitleFile; // one beside it, shown before the clip's own tracks
+};
+
+class SubtitleStreamsCloseTest : public EngineSubtitleTest,
+                                 public ::testing::WithParamInterface<std::tuple<CloseCase, bool>> {
+protected:
+    // Started before the engine makes its graph, so that the graph plays to it.
+    test::SoundServer sound;
+};
+
+TEST_P(SubtitleStreamsCloseTest, ClosingCompletesAtOnce) {
+    ASSERT_TRUE(sound.isRunning()) << sound.problem().toStdString();
+    const auto& [closeCase, playing] = GetParam();
+    const QString path = medium(QStringLiteral("several.mkv"), QString(), closeCase.clip);
+    if (closeCase.withSubtitleFile)
+        besideIt(path, QStringLiteral("several.srt"), readAll(subtitleFixture("ticks.srt")));
+    render(path);
+    ASSERT_TRUE(engine.filterNames().contains(QStringLiteral("PulseAudio Audio Sink")))
+        << engine.filterNames().join(QLatin1Char(',')).toStdString();
+    engine.run();
+    // Playing, the streams not shown wait for the clock until their next cue.
+    ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() >= kSecond; }));
+    closeAtOnceAndPlayOn(playing, "a medium with several subtitle streams");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SubtitleStreamsCloseTest,
+    ::testing::Combine(::testing::Values(CloseCase{"TwoSrtTracks", "srt-srt.mkv", false},
+                                         CloseCase{"SrtAndAssTracks", "srt-ass.mkv", false},
+                                         CloseCase{"ThreeTracks", "srt-srt-ass.mkv", false},
+                                         CloseCase{"TwoTracksBehindASubtitleFile", "srt-srt.mkv",
+                                                   true}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Playing" : "Paused");
+    });
+
+// An SSA/ASS event of 2 MiB of "{" that nothing closes, in a track of the
+// medium (closed while playing) or in a script beside it (closed paused):
+// however long working out what it asks of the renderer takes, the close
+// completes at once, and the next file plays.
+TEST_F(EngineSubtitleTest, AnEventOfEndlessWorkNeverHoldsUpTheClose) {
+    const QString beside = medium(QStringLiteral("braces.mkv"));
+    besideIt(beside, QStringLiteral("braces.ass"), readAll(subtitleFixture("braces.ass")));
+    for (const auto& [path, playing] :
+         {std::pair(subtitleFixture("braces.mkv"), true), std::pair(beside, false)}) {
+        SCOPED_TRACE(path.toStdString());
+        render(path);
+        engine.run();
+        closeAtOnceAndPlayOn(playing, "a medium with an event of endless work");
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "media/pipeline/Adjustments.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -222,7 +224,75 @@ TEST_P(BrokenFile, FailsWithTextAndCodeAndTheEngineRecovers) {
     EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() > 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile, ::testing::Values("random.avi", "truncated.mp4"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenFile,
+                         ::testing::Values("random.avi", "truncated.mp4",
+                                           "subtitles/text-only.mkv"));
+
+// A medium whose length GStreamer cannot read when it opens it is no empty
+// one: it plays to its end, and its length is known by then, in the terms of
+// its positions (which start at 0.7 s in these transport streams, where
+// their muxer put them).
+struct LengthCase {
+    const char* file;
+    bool knownAtOnce;
+};
+
+class MediumOfUnknownLength : public EngineTest,
+                              public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(MediumOfUnknownLength, PlaysToItsEndAndItsLengthIsKnownThen) {
+    engine.renderFile(fixture(QString::fromUtf8(GetParam().file)));
+    EXPECT_EQ(engine.isDurationUnknown(), !GetParam().knownAtOnce);
+    if (!GetParam().knownAtOnce) {
+        EXPECT_EQ(engine.duration(), 0);
+    }
+    const qint64 start = engine.currentPosition();
+    QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+    engine.run();
+    ASSERT_TRUE(waitForSignal(complete));
+    EXPECT_FALSE(engine.isDurationUnknown());
+    EXPECT_NEAR(double(engine.duration()), double(start + 3 * kUnitsPerSecond),
+                0.25 * kUnitsPerSecond);
+    EXPECT_EQ(engine.stopPosition(), engine.duration());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MediumOfUnknownLength,
+                         ::testing::Values(LengthCase{"lengthless/h264.ts", false},
+                                           LengthCase{"lengthless/hevc.ts", false},
+                                           LengthCase{"lengthless/mpeg2.ts", false},
+                                           LengthCase{"lengthless/mpeg1.m1v", false},
+                                           LengthCase{"clip.mp4", true}));
+
+// A medium cut short on disk while it plays, then a seek into the part that
+// is gone: GStreamer takes the end of the data for the end of the stream and
+// says nothing; the engine reports the failed read, not the end of the
+// medium, and renders the next file as ever.
+class MediumCutShort : public EngineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediumCutShort, ASeekIntoThePartThatIsGoneIsAReadError) {
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QString::fromUtf8(GetParam()));
+    ASSERT_TRUE(QFile::copy(fixture(QString::fromUtf8(GetParam())), copy));
+    engine.renderFile(copy);
+    QSignalSpy errors(&engine, &MediaEngine::playbackError);
+    QSignalSpy complete(&engine, &MediaEngine::graphComplete);
+    engine.run();
+    ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() > 0; }));
+    QFile file(copy);
+    ASSERT_TRUE(file.resize(file.size() / 3));
+    engine.setPositions(engine.duration() * 8 / 10, std::nullopt);
+    ASSERT_TRUE(waitForSignal(errors));
+    EXPECT_EQ(errors.first().first().toString(),
+              QStringLiteral("Could not read from resource. ($8E030009)."));
+    EXPECT_TRUE(complete.isEmpty()) << "not the end of the medium";
+    engine.renderFile(fixture(QStringLiteral("clip.mp4")));
+    engine.run();
+    EXPECT_TRUE(waitForSignal(complete));
+    EXPECT_EQ(errors.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediumCutShort,
+                         ::testing::Values("timed.mp4", "clip.mkv", "clip.avi", "clip.mpg"));
 
 TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     auto codeOf = [&](const char* name) -> quint32 {
@@ -235,6 +305,7 @@ TEST_F(EngineTest, ErrorCodesAreStablePerKind) {
     };
     EXPECT_EQ(codeOf("random.avi"), 0x8E040004u) << "stream: type not found";
     EXPECT_EQ(codeOf("truncated.mp4"), 0x8E040009u) << "stream: demux";
+    EXPECT_EQ(codeOf("subtitles/text-only.mkv"), 0x8E04000Bu) << "stream: format (text alone)";
     EXPECT_EQ(codeOf("random.avi"), 0x8E040004u);
 }
 
@@ -325,6 +396,31 @@ TEST_F(EngineTest, ContentTagsAreReadFromTheStream) {
     EXPECT_EQ(info.title, QStringLiteral("テストの題名"));
     EXPECT_EQ(info.copyright, QStringLiteral("(c) 2026 Namido"));
     EXPECT_EQ(info.description, QStringLiteral("説明の文"));
+}
+
+// A track's title names the track, not the medium: only the container's own
+// tags are the medium's. A file of one audio stream keeps its tags in that
+// stream (an Ogg Vorbis file's comments): those are the medium's.
+TEST_F(EngineTest, TheMediumsTitleIsTheContainersNotATracks) {
+    const struct {
+        const char* file;
+        std::optional<QString> title;
+    } cases[] = {
+        {"titled-tracks.mkv", std::nullopt},
+        {"titled-film.mkv", QStringLiteral("映画の題名")},
+        {"tagged.ogg", QStringLiteral("テストの題名")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine.renderFile(fixture(QString::fromUtf8(c.file)));
+        engine.run();
+        // Tags come with the first buffers: by the time the clip has played a
+        // little, all of them are in.
+        ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() > kUnitsPerSecond / 2; }));
+        const ContentInfo info = engine.contentInfo();
+        EXPECT_EQ(info.title, c.title);
+        engine.clearGraph();
+    }
 }
 
 TEST_F(EngineTest, AFileWithoutTagsHasNoContent) {

@@ -3,11 +3,19 @@
 // cues a file's bytes give.
 #include "media/subtitles/SubtitleFiles.h"
 #include "media/subtitles/SubtitleFileCues.h"
+#include "media/subtitles/SubtitleFileSource.h"
+#include "media/subtitles/SubtitleText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <glib.h>
 #include <gst/gst.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -93,6 +101,72 @@ TEST(SubtitleEncodingTest, TheTextReadsTheSameInEveryEncoding) {
     EXPECT_EQ(subtitleText(QByteArray("caf\xE9")), QStringLiteral("café"));
 }
 
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes;
+    for (const QChar unit : text) {
+        const char high = char(unit.unicode() >> 8);
+        const char low = char(unit.unicode() & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+    }
+    return bytes;
+}
+
+// Damage costs the characters it touches, never the rest of the file.
+struct DamagedTextCase {
+    const char* name;
+    QByteArray bytes;
+    const char* encoding;
+    QString expected;
+};
+
+void PrintTo(const DamagedTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DamagedSubtitleTextTest : public ::testing::TestWithParam<DamagedTextCase> {};
+
+TEST_P(DamagedSubtitleTextTest, BadUnitsBecomeReplacementCharacters) {
+    const DamagedTextCase& c = GetParam();
+    EXPECT_EQ(subtitleEncoding(c.bytes).toStdString(), c.encoding);
+    EXPECT_EQ(subtitleText(c.bytes).toStdString(), c.expected.toStdString());
+}
+
+const QString kCueText = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n字幕のテスト\n");
+const QString kReplaced = QString(QChar::ReplacementCharacter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedSubtitleTextTest,
+    ::testing::Values(
+        DamagedTextCase{"Utf8MarkAndABadByte",
+                        "\xEF\xBB\xBF" + kCueText.toUtf8() +
+                            "\xFF"
+                            "end",
+                        "UTF-8", kCueText + kReplaced + "end"},
+        DamagedTextCase{"Utf8WithoutMarkAndAStrayByte",
+                        kCueText.repeated(3).toUtf8() + "\x81" + kCueText.toUtf8(), "UTF-8",
+                        kCueText.repeated(3) + kReplaced + kCueText},
+        DamagedTextCase{"Utf16LoneSurrogate",
+                        "\xFF\xFE" + utf16(kCueText, false) + QByteArray("\x00\xD8", 2) +
+                            utf16(QStringLiteral("end"), false),
+                        "UTF-16LE", kCueText + kReplaced + "end"},
+        DamagedTextCase{"Utf16PairKept", "\xFF\xFE" + utf16(QStringLiteral("😀 ok"), false),
+                        "UTF-16LE", QStringLiteral("😀 ok")},
+        DamagedTextCase{"Utf16OddLength", "\xFE\xFF" + utf16(kCueText, true) + 'x', "UTF-16BE",
+                        kCueText + kReplaced},
+        DamagedTextCase{"Utf16LittleEndianWithoutMark", utf16(kCueText, false), "UTF-16LE",
+                        kCueText},
+        DamagedTextCase{"Utf16BigEndianWithoutMark", utf16(kCueText, true), "UTF-16BE", kCueText},
+        DamagedTextCase{
+            "ShiftJisWithALostSecondByte",
+            encoded("1\n00:00:01,000 --> 00:00:02,000\n日本語の字幕のテストです\n", "CP932") +
+                "\x82",
+            "CP932",
+            QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n日本語の字幕のテストです\n") +
+                kReplaced}),
+    [](const ::testing::TestParamInfo<DamagedTextCase>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST(SsaScriptTest, CutsTheScriptIntoItsHeaderAndTimedEvents) {
     const QString text = QStringLiteral(
         "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[V4+ Styles]\r\n"
@@ -126,6 +200,62 @@ TEST(SsaScriptTest, AnOlderScriptAndFieldsInAnotherOrder) {
     ASSERT_EQ(script.events.size(), 1);
     EXPECT_EQ(script.events[0].startMs, 1000);
     EXPECT_EQ(script.events[0].chunk, QByteArray("0,Marked=0,Default,,0,0,0,,Old"));
+}
+
+// A subtitle file is read to its end, but never past the largest one there
+// is, whatever size the file tells, and only when it is a plain file: a link
+// may lead to a file of /proc (which tells a size of 0 and has no end in
+// practice), a device or a FIFO (whose reader would wait for a writer).
+TEST(ReadSubtitleFileTest, ReadsPlainFilesUpToTheLargest) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto path = [&](const char* name) {
+        return QFile::encodeName(folder.filePath(QString::fromUtf8(name)));
+    };
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    write("cues.srt", "1\n00:00:01,000 --> 00:00:02,000\ncue\n");
+    write("largest.srt", QByteArray(kLargestSubtitleFile, 'x'));
+    write("too-large.srt", QByteArray(kLargestSubtitleFile + 1, 'x'));
+    ASSERT_EQ(::symlink("/proc/self/pagemap", path("pagemap.srt").constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.srt").constData()), 0);
+    ASSERT_EQ(::symlink(path("cues.srt").constData(), path("link.srt").constData()), 0);
+    ASSERT_EQ(::mkfifo(path("fifo.srt").constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.srt")));
+
+    EXPECT_EQ(readSubtitleFile(path("cues.srt")).value_or("(none)"),
+              QByteArray("1\n00:00:01,000 --> 00:00:02,000\ncue\n"));
+    EXPECT_EQ(readSubtitleFile(path("link.srt")), readSubtitleFile(path("cues.srt")));
+    EXPECT_EQ(readSubtitleFile(path("largest.srt")).value_or(QByteArray()).size(),
+              kLargestSubtitleFile);
+    for (const char* refused :
+         {"too-large.srt", "pagemap.srt", "zero.srt", "fifo.srt", "folder.srt", "missing.srt"})
+        EXPECT_FALSE(readSubtitleFile(path(refused)).has_value()) << refused;
+    EXPECT_FALSE(readSubtitleFile(QByteArray()).has_value());
+}
+
+// Times no medium reaches, or that the arithmetic of the cues cannot carry,
+// drop their event; the others stay.
+TEST(SsaScriptTest, EventsWithTimesOutOfRangeAreDropped) {
+    QString text = QStringLiteral("[Events]\nFormat: Layer, Start, End, Style, Text\n");
+    for (const char* times :
+         {"9999999999999999:00:00.00,0:00:04.00", "0:00:00.00,9999999999999999:00:00.00",
+          "0:00:1e20,0:00:04.00", "0:99999999999999999999:00.00,0:00:04.00",
+          "0:00:-1.00,0:00:04.00", "0:00:inf,0:00:04.00", "-1:00:00.00,0:00:04.00",
+          "0:00:0x10,0:00:04.00",
+          // Hours whose milliseconds wrap round to a few seconds in 64 bits.
+          "5124095576031:00:00.00,5124095576031:00:01.00"})
+        text += QStringLiteral("Dialogue: 0,%1,Default,out of range\n").arg(QLatin1String(times));
+    text += QStringLiteral("Dialogue: 0,99999:59:59.99,99999:59:59.99,Default,far\n"
+                           "Dialogue: 0,0:00:01.5,0:00:02.25,Default,kept\n");
+    const SsaScript script = parseSsaScript(text);
+    ASSERT_EQ(script.events.size(), 2);
+    EXPECT_EQ(script.events[0].startMs, 1500);
+    EXPECT_EQ(script.events[0].endMs, 2250);
+    EXPECT_EQ(script.events[1].startMs, ((99999 * 60 + 59) * 60 + 59) * qint64(1000) + 990);
 }
 
 // A cue as a test writes it down: start and duration in milliseconds, text.
@@ -175,6 +305,82 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{
             "WebVttCueWithoutText", QByteArray("WEBVTT\n\n00:00.500 --> 00:01.000\n\n"), false, {}},
         CueCase{"EmptyScript", QByteArray(), true, {}}),
+    [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
+
+// Each format the program reads, and the damage each cue survives on its own:
+// a cue whose time cannot be read is skipped, the cues after it stay.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SubtitleFileCuesTest,
+    ::testing::Values(
+        CueCase{"SubRipAfterTimesOutOfRange",
+                QByteArray("1\n99999999999:00:00,000 --> 99999999999:00:01,000\noverflow\n\n"
+                           "2\n-00:00:01,000 --> 00:00:01,000\nnegative\n\n"
+                           "3\n00:00:03,000 --> 00:00:02,000\nbackwards\n\n"
+                           "4\n00:00:0x,000 --> 00:00:01,000\nnot a number\n\n"
+                           "5\n00:00:00,500 --> 00:00:01,000\nFirst\n\n") +
+                    kSecondCue,
+                false,
+                {{500, 500, "First"}, {1000, 1000, "Second"}}},
+        CueCase{"SubRipWithoutEmptyLines",
+                QByteArray("1\r\n00:00:00,500 --> 00:00:01,000\r\nFirst\r\n"
+                           "2\r\n00:00:01,000 --> 00:00:02,000\r\nSecond\r\nline two\r\n"),
+                false,
+                {{500, 500, "First"}, {1000, 1000, "Second\nline two"}}},
+        CueCase{"SubRipMarkup",
+                QByteArray("1\n0:00:00.5 --> 0:00:01,25 X1:10 X2:20\n{\\an8}<i>A & B</i> <3 "
+                           "<font color=\"red\">C</font> <b><u>D</b>\nE --> F\n\n"),
+                false,
+                {{500, 750, "<i>A &amp; B</i> &lt;3 C <b><u>D</u></b>\nE --&gt; F"}}},
+        CueCase{"SubRipUtf16WithoutMark",
+                utf16(QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n字\n\n"), false),
+                false,
+                {{1000, 1000, "字"}}},
+        CueCase{"WebVtt",
+                QByteArray("WEBVTT - a title\n\nNOTE a note\nover two lines\n\nSTYLE\n::cue {}\n\n"
+                           "intro\n00:00.500 --> 00:01.000 align:start line:0\n"
+                           "<v Roger>Hi</v> &amp; <c.yellow>bye</c> &lt;3 &nbsp;\n\n"
+                           "01:00:00.000 --> 01:00:02.000\n<i>later</i><00:00:01.000>\n"),
+                false,
+                {{500, 500, "Hi &amp; bye &lt;3 \xC2\xA0"}, {3600000, 2000, "<i>later</i>"}}},
+        CueCase{"Sami",
+                QByteArray("<SAMI>\n<HEAD><STYLE TYPE=\"text/css\"><!--\nP { color: white }\n-->"
+                           "</STYLE></HEAD>\n<BODY>\n<SYNC Start=500><P Class=JAJP>Line\n one<br>"
+                           "<font color=\"#00FF00\">two</font> &amp;\n<SYNC Start=1500><P "
+                           "Class=JAJP>&nbsp;\n<SYNC Start=x><P>unreadable time\n"
+                           "<SYNC Start=3000><P><i>last</i>\n</BODY>\n</SAMI>\n"),
+                false,
+                {{500, 1000, "Line one\n<span foreground=\"#00ff00\">two</span> &amp;"},
+                 {3000, 5000, "<i>last</i>"}}},
+        CueCase{"MicroDvd",
+                QByteArray("{1}{1}25\n{99999999999999999999}{99999999999999999999}far\n"
+                           "{25}{50}{y:i}one|{Y:b}{s:20}two|{c:$0000FF}three\n{75}{}open\n"
+                           "{100}{125}/slanted\n"),
+                false,
+                {{1000, 1000,
+                  "<span style=\"italic\">one</span>\n<span weight=\"bold\" size=\"20480\">"
+                  "two</span>\n<span weight=\"bold\" foreground=\"#ff0000\">three</span>"},
+                 {3000, 1000, "open"},
+                 {4000, 1000, "<span style=\"italic\">slanted</span>"}}},
+        CueCase{"MicroDvdAtItsDefaultRate", QByteArray("{24}{48}a\n"), false, {{1001, 1001, "a"}}},
+        CueCase{"Mpl2",
+                QByteArray("[5][10]one|/two\n[x][20]bad\n[20][25]three\n"),
+                false,
+                {{500, 500, "one\n<span style=\"italic\">two</span>"}, {2000, 500, "three"}}},
+        CueCase{"SubViewer",
+                QByteArray("[INFORMATION]\n[TITLE]x\n[END INFORMATION]\n[SUBTITLE]\n"
+                           "00:00:00.50,00:00:01.00\none[br]two <b>\n\n"
+                           "00:00:02.00,00:00:03.00\nthree\n"),
+                false,
+                {{500, 500, "one\ntwo &lt;b&gt;"}, {2000, 1000, "three"}}},
+        CueCase{"TmPlayer",
+                QByteArray("0:00:01:one|two\n0:00:02,1=three\n0:00:02,2=four\n0:00:20=five\n"),
+                false,
+                {{1000, 1000, "one\ntwo"}, {2000, 5000, "three\nfour"}, {20000, 5000, "five"}}},
+        CueCase{"MpSub",
+                QByteArray("TITLE=x\nFORMAT=TIME\n\n0.5 0.5\none\n\n1e9 1\nbad\n\n1 1.5\ntwo\n"),
+                false,
+                {{500, 500, "one"}, {2000, 1500, "two"}}},
+        CueCase{"UnknownText", QByteArray("just some text\nwithout any times\n"), false, {}}),
     [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
 
 // A large file, in CRLF lines with cues of two lines, read whole and in order:

@@ -38,4 +38,19 @@ TEST(PlayableTypes, TheListIsSortedWithoutRepeatsAndUnknownExtensionsAddNothing)
     EXPECT_EQ(MimeTypesForExtensions({".mp4", ".MP4"}), QStringList{"video/mp4"});
 }
 
+// What the desktop entry and the media keys service announce: the common
+// kinds of today, and no playlist, which the program cannot play, nor the
+// text type Qt Linguist's ".ts" files share an extension with.
+TEST(PlayableTypes, TheCommonKindsAreAnnouncedAndNoPlaylist) {
+    const QStringList all = MimeTypesForExtensions(PlayableExtensions());
+    for (const char* type :
+         {"video/webm", "audio/flac", "audio/x-opus+ogg", "video/ogg", "audio/x-matroska",
+          "video/quicktime", "audio/mp4", "video/3gpp", "audio/aac", "video/mp2t", "video/x-flv",
+          "video/mpeg", "audio/midi", "audio/x-aifc"})
+        EXPECT_TRUE(all.contains(type)) << type;
+    for (const char* type : {"audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-ms-asx",
+                             "text/vnd.trolltech.linguist"})
+        EXPECT_FALSE(all.contains(type)) << type;
+}
+
 } // namespace

@@ -389,6 +389,23 @@ TEST(HandOffServer, StopsListeningAndRemovesItsSocketOnlyWhenDestroyed) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// A copy that found the socket dead and listens in its place keeps its socket
+// when the copy that was there before ends after all.
+TEST(HandOffServer, LeavesASocketPutInItsPlaceByAnotherCopy) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("s.socket"));
+    auto first = std::make_unique<HandOffServer>();
+    ASSERT_TRUE(first->listen(path));
+    ASSERT_TRUE(QFile::remove(path));
+    HandOffServer second;
+    ASSERT_TRUE(second.listen(path));
+    first.reset();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    QLocalSocket peer;
+    peer.connectToServer(path);
+    EXPECT_TRUE(peer.waitForConnected(5000));
+}
+
 // The socket's name: one per user (the runtime folder) and per desktop.
 TEST(SingleInstanceKey, OneSocketPerDisplayAndScreensOfOneDisplayShareIt) {
     QTemporaryDir runtime;

@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace namido::test {
 
 struct ColourQuadrant {
@@ -36,5 +39,9 @@ template <typename Picture>
     }
     return ::testing::AssertionSuccess();
 }
+
+// The time display's lime text on black: the runs of rows [first, last] that
+// hold any of its ink, top down.
+std::vector<std::pair<int, int>> limeInkBands(const QImage& image);
 
 } // namespace namido::test

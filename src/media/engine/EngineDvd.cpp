@@ -44,6 +44,7 @@ void MediaEngine::renderDvd(const QString& path) {
     if (!d->isActive() || d->mode != GraphMode::Dvd)
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     d->emptyGraph();
+    d->renewStaleGraph();
     const QString drive = path.isEmpty() ? defaultDvdDevice() : QString();
     const QByteArray location = drive.isEmpty() ? dvdLocation(path) : NativeFromPath(drive);
     const QByteArray uri = dvdUri(location);

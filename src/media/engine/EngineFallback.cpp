@@ -44,7 +44,7 @@ bool MediaEngine::Private::fallBackToSoftware(GstMessage* error) {
 // Down to NULL at once, so that the failing graph posts nothing more, then
 // without hardware decoders.
 void MediaEngine::Private::restartWithSoftwareDecoders() {
-    gst_element_set_state(playbin(), GST_STATE_NULL);
+    shutDownGraph(playbin());
     bridge->startNewGeneration();
     softwareDecoders = true;
     setPlayFlag(playbin(), "force-sw-decoders", true);

@@ -40,6 +40,20 @@ TagListPtr streamTags(GstElement* playbin, const GstTagList* posted) {
     return all;
 }
 
+// An audio file (Ogg Vorbis, Opus) keeps its tags in its one stream, having
+// no other place for them; in a film a stream's title names the stream.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted) {
+    TagListPtr tags(container ? gst_tag_list_copy(container) : gst_tag_list_new_empty());
+    gint videoStreams = 0;
+    gint audioStreams = 0;
+    g_object_get(playbin, "n-video", &videoStreams, "n-audio", &audioStreams, nullptr);
+    if (videoStreams == 0 && audioStreams == 1) {
+        const TagListPtr stream = streamTags(playbin, posted);
+        tags.reset(gst_tag_list_merge(tags.get(), stream.get(), GST_TAG_MERGE_KEEP));
+    }
+    return tags;
+}
+
 void dumpGraph(GstElement* pipeline, const char* occasion) {
     const GCharPtr name(g_strdup_printf("namido3-%s", occasion));
     GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(pipeline), GST_DEBUG_GRAPH_SHOW_ALL, name.get());
@@ -62,7 +76,7 @@ QStringList MediaEngine::filterNames() const {
 ContentInfo MediaEngine::contentInfo() const {
     if (!d->rendered)
         return {};
-    const TagListPtr tags = streamTags(d->playbin(), d->tags.get());
+    const TagListPtr tags = mediumTags(d->playbin(), d->containerTags.get(), d->tags.get());
     ContentInfo info;
     info.author = tagText(tags.get(), GST_TAG_ARTIST);
     info.title = tagText(tags.get(), GST_TAG_TITLE);

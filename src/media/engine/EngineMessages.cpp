@@ -13,8 +13,7 @@ void MediaEngine::Private::onMessage(GstMessage* message) {
         onAsyncDone();
         break;
     case GST_MESSAGE_EOS:
-        if (rendered)
-            emit q->graphComplete();
+        onEnd();
         break;
     case GST_MESSAGE_TAG:
         onTags(message);
@@ -104,16 +103,54 @@ void MediaEngine::Private::onAsyncDone() {
     emit q->positionSettled();
 }
 
+// A file cut short while it plays (truncated on disk) ends where its data
+// ends, and GStreamer says nothing of it: its source takes the end of the
+// file for the end of the stream, and a seek into the part that is gone
+// lands on that end at once. Such an end is the failure it is, reported as
+// GStreamer words a failed read, not the end of the medium.
+void MediaEngine::Private::onEnd() {
+    if (!rendered)
+        return;
+    if (mode == GraphMode::Normal && wasCutShort()) {
+        if (!playbackFailed) {
+            playbackFailed = true;
+            emit q->playbackError(
+                standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ,
+                              errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ))
+                    .message());
+        }
+        return;
+    }
+    noteEnd();
+    emit q->graphComplete();
+}
+
+bool MediaEngine::Private::wasCutShort() const {
+    if (!renderedFile)
+        return false;
+    const std::optional<FileOnDisk> now = fileOnDisk(renderedPath);
+    return now && now->device == renderedFile->device && now->inode == renderedFile->inode &&
+           now->size < renderedFile->size;
+}
+
+namespace {
+
+void mergeInto(TagListPtr& into, const GstTagList* incoming) {
+    into.reset(into ? gst_tag_list_merge(into.get(), incoming, GST_TAG_MERGE_KEEP)
+                    : gst_tag_list_copy(incoming));
+}
+
+} // namespace
+
+// Every tag posted, and apart from them the container's own: the medium's
+// title is not an audio track's.
 void MediaEngine::Private::onTags(GstMessage* message) {
     GstTagList* raw = nullptr;
     gst_message_parse_tag(message, &raw);
-    TagListPtr incoming(raw);
-    if (!tags) {
-        tags = std::move(incoming);
-        return;
-    }
-    TagListPtr merged(gst_tag_list_merge(tags.get(), incoming.get(), GST_TAG_MERGE_KEEP));
-    tags = std::move(merged);
+    const TagListPtr incoming(raw);
+    if (gst_tag_list_get_scope(incoming.get()) == GST_TAG_SCOPE_GLOBAL)
+        mergeInto(containerTags, incoming.get());
+    mergeInto(tags, incoming.get());
 }
 
 void MediaEngine::Private::setVideoSize(const QSize& size) {

@@ -68,7 +68,7 @@ void MediaEngine::Private::forgetEarlyPreroll() {
 void MediaEngine::Private::discardEarlyGraph() {
     if (!earlyGraph)
         return;
-    gst_element_set_state(earlyGraph->graph.playbin.get(), GST_STATE_NULL);
+    shutDownGraph(earlyGraph->graph.playbin.get());
     earlyGraph->bridge.reset();
     earlyGraph->graph.frames.reset();
     earlyGraph->graph.grabber.reset();

@@ -12,6 +12,7 @@
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
+#include "media/pipeline/GraphShutdown.h"
 #include "media/preview/PreviewPictures.h"
 
 #include <QEventLoop>
@@ -42,6 +43,15 @@ struct Waiter {
 // The URI of a local file; empty when it has none.
 QByteArray fileUri(const QString& path);
 
+// A file as it stands on disk: the one a rendered medium reads, cut short
+// while it plays, is the same file grown shorter.
+struct FileOnDisk {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+};
+std::optional<FileOnDisk> fileOnDisk(const QString& path);
+
 // The elements of a bin, recursively, in iteration order (GraphFilters.cpp).
 void appendGraphFilters(GstBin* bin, QList<GraphFilter>& filters);
 
@@ -53,8 +63,15 @@ void dumpGraph(GstElement* pipeline, const char* occasion);
 // (EngineSubtitles.cpp).
 void watchSubtitleStreams(GstElement* playbin);
 
+// The refusal of a medium that has text streams and nothing else, as
+// GStreamer words it; nothing for any other (EngineSubtitles.cpp).
+std::optional<EngineError> textWithoutPicture(GstElement* playbin);
+
 // The tags of every stream playbin selected, merged with those already posted.
 TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
+// The tags that describe the medium: the container's own, and for a file of
+// one audio stream and no video that stream's too.
+TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
 
 struct ColorValues {
     int brightness = kBrightness.neutral;
@@ -79,14 +96,18 @@ struct MediaEngine::Private {
     bool stopped = false;        // logically stopped: the pipeline stays prerolled in PAUSED
     bool pauseRequested = false; // graphPaused is due when the pipeline settles in PAUSED
     std::optional<qint64> stopPosition;
+    // Where a medium of unknown length ended, which is then its length.
+    std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
-    TagListPtr tags;
+    TagListPtr tags;          // every tag posted
+    TagListPtr containerTags; // those for the whole medium
     QSize videoSize;
     QString renderedPath;                   // the file rendered, as given
+    std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
     QByteArray subtitleUri;                 // playbin's URI for it
     std::optional<EngineError> caughtError; // dropped inside the graph during a render
@@ -165,6 +186,12 @@ struct MediaEngine::Private {
     void throwRenderFailure(const Waiter& waiter, bool timedOut);
     void releaseGraph();
     void emptyGraph();
+    // After emptyGraph, before the graph takes the next medium: one that holds
+    // a stale stream (holdsStaleStreams) is replaced by a fresh one, built as
+    // it was.
+    void renewStaleGraph();
+    // Drops the graph, down in NULL: no streaming thread is left.
+    void dropGraph();
     void interruptWaiter();
 
     // Hardware decoding with a fallback (EngineFallback.cpp): a hardware
@@ -182,6 +209,9 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onEnd();
+    void noteRendered(const QString& path);
+    bool wasCutShort() const;
     void setVideoSize(const QSize& size);
 
     // State changes; a refusal throws EngineError with the element's message.
@@ -206,6 +236,8 @@ struct MediaEngine::Private {
     void watchDrive(const QString& drive);
 
     qint64 estimatedDuration() const;
+    std::optional<qint64> knownDuration() const;
+    void noteEnd();
     std::optional<qint64> queryPosition();
     // Where the picture stands or is about to: the target of a seek on its
     // way, else the pipeline's position, else the last one it gave.

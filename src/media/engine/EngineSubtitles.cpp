@@ -1,5 +1,6 @@
 // Subtitle files, the subtitle stream shown, and loading a subtitle file for
 // the medium that plays.
+#include "media/engine/EngineErrors.h"
 #include "media/engine/EnginePrivate.h"
 #include "media/subtitles/SubtitleFileSource.h"
 #include "media/subtitles/SubtitleFiles.h"
@@ -123,6 +124,23 @@ void MediaEngine::Private::useSubtitleFile(const QString& mediaPath, const QStri
 
 void watchSubtitleStreams(GstElement* playbin) {
     g_signal_connect(playbin, "text-changed", G_CALLBACK(chooseSubtitleStream), nullptr);
+}
+
+// playsink refuses a text stream with nothing to draw it on (neither video
+// nor a visualisation), but only when it has no text sink of its own to hand
+// it to: with the relay it prerolls on nothing at all, and the medium would
+// stand still at 0:00:00 for ever. It is refused with playsink's own error.
+std::optional<EngineError> textWithoutPicture(GstElement* playbin) {
+    gint video = 0;
+    gint audio = 0;
+    gint text = 0;
+    g_object_get(playbin, "n-video", &video, "n-audio", &audio, "n-text", &text, nullptr);
+    if (text == 0 || video > 0 || audio > 0)
+        return std::nullopt;
+    const char* message = g_dgettext("gst-plugins-base-1.0",
+                                     "Can't play a text file without video or visualizations.");
+    return EngineError(QString::fromUtf8(message),
+                       errorCode(GST_STREAM_ERROR, GST_STREAM_ERROR_FORMAT));
 }
 
 bool MediaEngine::Private::comesFromSubtitleFile(GstMessage* message) const {

@@ -96,12 +96,34 @@ void MediaEngine::stop() {
 }
 
 qint64 MediaEngine::duration() const {
+    return d->knownDuration().value_or(0);
+}
+
+bool MediaEngine::isDurationUnknown() const {
+    return d->rendered && !d->knownDuration();
+}
+
+// GStreamer's length, else the estimate, else where the medium ended when it
+// played to its end.
+std::optional<qint64> MediaEngine::Private::knownDuration() const {
     gint64 ns = 0;
-    if (!d->rendered)
-        return 0;
-    if (!gst_element_query_duration(d->playbin(), GST_FORMAT_TIME, &ns) || ns < 0)
-        return d->estimatedDuration();
-    return ns / kNanosecondsPerUnit;
+    if (!rendered)
+        return std::nullopt;
+    if (gst_element_query_duration(playbin(), GST_FORMAT_TIME, &ns) && ns >= 0)
+        return ns / kNanosecondsPerUnit;
+    if (const qint64 estimate = estimatedDuration(); estimate > 0)
+        return estimate;
+    return endedAt;
+}
+
+// A medium whose length GStreamer cannot tell (a short MPEG transport
+// stream) has it once it has been played to its end without a stop position
+// (a stop set by a seek ends it early).
+void MediaEngine::Private::noteEnd() {
+    if (!rendered || stopPosition || segmentRate < 0 || knownDuration())
+        return;
+    if (const std::optional<qint64> at = queryPosition(); at && *at > 0)
+        endedAt = at;
 }
 
 // A stream without an index or header (an MP3 without a VBR header) has no

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace namido::media {
 
 namespace {
@@ -146,7 +148,11 @@ void MediaEngine::Private::releaseGraph() {
     if (!isActive())
         return;
     emptyGraph();
-    // Streaming threads are gone (NULL state): the bridge and sink may go.
+    dropGraph();
+}
+
+// Streaming threads are gone (NULL state): the bridge and sink may go.
+void MediaEngine::Private::dropGraph() {
     bridge.reset();
     graph.frames.reset();
     graph.grabber.reset();
@@ -154,12 +160,20 @@ void MediaEngine::Private::releaseGraph() {
     graph.playbin.reset();
 }
 
+void MediaEngine::Private::renewStaleGraph() {
+    if (!holdsStaleStreams(playbin()))
+        return;
+    const bool withFrameGrabber = graph.grabber != nullptr;
+    dropGraph();
+    createGraph(withFrameGrabber);
+}
+
 void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
     preview.close();
     frameRefresh.stop();
     rateChange.stop();
-    gst_element_set_state(playbin(), GST_STATE_NULL);
+    shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
     if (graph.subtitles)
@@ -176,12 +190,15 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
+    containerTags.reset();
     videoSize = QSize();
     renderedPath.clear();
+    renderedFile.reset();
     subtitlePath.clear();
     subtitleUri.clear();
     caughtError.reset();
@@ -216,16 +233,30 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         d->awaitRender();
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
-        d->renderedPath = path;
+        d->noteRendered(path);
         return;
     }
     d->emptyGraph();
+    d->renewStaleGraph();
     if (uri.isEmpty())
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
     d->render(uri.constData());
-    d->renderedPath = path;
+    d->noteRendered(path);
+}
+
+void MediaEngine::Private::noteRendered(const QString& path) {
+    renderedPath = path;
+    renderedFile = fileOnDisk(path);
+}
+
+std::optional<FileOnDisk> fileOnDisk(const QString& path) {
+    struct stat status {};
+    const QByteArray file = NativeFromPath(QFileInfo(path).absoluteFilePath());
+    if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
 }
 
 QByteArray fileUri(const QString& path) {
@@ -257,6 +288,8 @@ void MediaEngine::Private::awaitRender() {
     this->waiter = nullptr;
     caughtErrorGrace.stop();
     caughtError.reset();
+    if (waiter.prerolled && !waiter.error && mode == GraphMode::Normal)
+        waiter.error = textWithoutPicture(playbin());
     if (!waiter.prerolled || waiter.error)
         throwRenderFailure(waiter, !inTime);
 

@@ -124,7 +124,12 @@ public:
     void pause();
     void stop();
 
-    qint64 duration() const;        // 0 when not available
+    qint64 duration() const; // 0 when not available
+    // A rendered medium whose length GStreamer cannot tell (yet): a short
+    // MPEG transport stream, an elementary stream until its parser has read
+    // enough. Such a medium plays; duration() reads 0 until the length is
+    // known, at the latest once it has played to its end.
+    bool isDurationUnknown() const;
     qint64 currentPosition() const; // 0 when not available
     qint64 stopPosition() const;    // the duration unless a stop was set
     // Absolute positions; a stop of nullopt keeps the stop position. Failures

@@ -1,5 +1,7 @@
 #include "media/gst/Warmup.h"
 
+#include "media/gst/ElementRanks.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -40,10 +42,21 @@ struct WarmupThread {
 
 void initGStreamer() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        preferReliableElements();
+    });
+}
+
+void useJapaneseSubtitleText() {
+    // Read by matroskademux and subparse for text that is not UTF-8; a
+    // conversion that fails falls back to ISO-8859-15 there.
+    g_setenv("GST_SUBTITLE_ENCODING", "CP932", FALSE);
 }
 
 void warmUpPlugins() {
+    static std::once_flag once;
+    std::call_once(once, useJapaneseSubtitleText);
     static WarmupThread warmup;
 }
 

@@ -26,6 +26,7 @@
 // Compressed video states 24 bits, the depth of the picture its decoder gives.
 #include "media/inspection/MediaDetector.h"
 #include "media/gst/GstPtr.h"
+#include "media/gst/Warmup.h"
 #include "unicode/NativePaths.h"
 
 #include <QFileInfo>
@@ -35,7 +36,6 @@
 #include <gst/video/video.h>
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 namespace namido::media {
@@ -339,8 +339,8 @@ MediaTypeRecord recordFor(const GstCaps* caps, Splitter splitter) {
 }
 
 void ensureGStreamer() {
-    static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    // With the same elements preferred as in the playing pipeline.
+    initGStreamer();
 }
 
 using DiscovererPtr = std::unique_ptr<GstDiscoverer, GstObjectUnref>;

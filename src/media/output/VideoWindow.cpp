@@ -107,14 +107,18 @@ QRect VideoWindow::pictureRect() const {
 
 void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    if (hasFrame())
-        paintFrame(painter);
-    else
-        paintIdle(painter);
+    paintPicture(painter);
     // As the platform's own controls do, the mark shows once the keyboard
     // has moved the focus.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
         paintFocusMark(painter);
+}
+
+void VideoWindow::paintPicture(QPainter& painter) const {
+    if (hasFrame())
+        paintFrame(painter);
+    else
+        paintIdle(painter);
 }
 
 // A dotted frame along the edges, white on black so that it shows on any picture.
@@ -127,14 +131,14 @@ void VideoWindow::paintFocusMark(QPainter& painter) {
     painter.drawRect(edge);
 }
 
-void VideoWindow::paintIdle(QPainter& painter) {
+void VideoWindow::paintIdle(QPainter& painter) const {
     if (idle_.isNull())
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), idle_);
 }
 
-void VideoWindow::paintFrame(QPainter& painter) {
+void VideoWindow::paintFrame(QPainter& painter) const {
     const QRect target = pictureRect();
     for (const QRect& bar : QRegion(rect()).subtracted(QRegion(target)))
         painter.fillRect(bar, Qt::black);
@@ -143,6 +147,30 @@ void VideoWindow::paintFrame(QPainter& painter) {
                         qRound(target.height() * devicePixelRatioF()) != frame_.image.height();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
     painter.drawImage(QRectF(target), frame_.image, source);
+    paintOverlays(painter, target);
+}
+
+// Each overlay goes where it belongs on the picture as shown. It was drawn for
+// that size: one that differs by the renderer's rounding is shown pixel for
+// pixel, not resampled to a blur.
+void VideoWindow::paintOverlays(QPainter& painter, const QRect& target) const {
+    const qreal scaleX = qreal(target.width()) / frame_.image.width();
+    const qreal scaleY = qreal(target.height()) / frame_.image.height();
+    const qreal ratio = devicePixelRatioF();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const FrameOverlay& overlay : frame_.overlays) {
+        const QRectF place(target.x() + overlay.place.x() * scaleX,
+                           target.y() + overlay.place.y() * scaleY, overlay.place.width() * scaleX,
+                           overlay.place.height() * scaleY);
+        const QSizeF drawn = QSizeF(overlay.image.size()) / ratio;
+        painter.setOpacity(overlay.opacity);
+        if (std::abs(drawn.width() - place.width()) <= 2 &&
+            std::abs(drawn.height() - place.height()) <= 2)
+            painter.drawImage(QRectF(place.topLeft().toPoint(), drawn), overlay.image);
+        else
+            painter.drawImage(place, overlay.image);
+    }
+    painter.setOpacity(1.0);
 }
 
 } // namespace namido::media

@@ -1,8 +1,9 @@
 #pragma once
 
 // The video area: a pure view. It paints the latest frame letter-boxed on black
-// at every size (pixel aspect ratio honoured), or, while no frame is shown, the
-// idle picture stretched over the whole area. It emits nothing of its own; the
+// at every size (pixel aspect ratio honoured), with the frame's overlays (text
+// subtitles, drawn for the size shown) over it, or, while no frame is shown,
+// the idle picture stretched over the whole area. It emits nothing of its own; the
 // owner watches its mouse and key events with an event filter. Nothing here
 // needs a native window, so the widget may be moved into another top-level
 // window at any time. While it has the keyboard focus and the keyboard moved
@@ -42,6 +43,11 @@ public:
     // Frames shown since construction (each showFrame counts once).
     quint64 framesShown() const;
 
+    // Paints what the area shows, the frame letter-boxed or the idle picture,
+    // in its own coordinates, into any painter: a widget laid over the area
+    // shows the picture through itself with it (VideoCover.h).
+    void paintPicture(QPainter& painter) const;
+
     // The largest rectangle of the aspect of displaySize centred in area.
     static QRect letterBox(const QSize& area, const QSizeF& displaySize);
 
@@ -49,8 +55,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintIdle(QPainter& painter);
-    void paintFrame(QPainter& painter);
+    void paintIdle(QPainter& painter) const;
+    void paintFrame(QPainter& painter) const;
+    void paintOverlays(QPainter& painter, const QRect& target) const;
     void paintFocusMark(QPainter& painter);
 
     VideoFrame frame_;

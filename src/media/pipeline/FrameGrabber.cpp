@@ -2,6 +2,7 @@
 
 #include "media/gst/Elements.h"
 #include "media/pipeline/FrameSink.h"
+#include "media/pipeline/Orientation.h"
 
 #include <mutex>
 
@@ -10,6 +11,9 @@ namespace namido::media {
 struct FrameKeeper {
     std::mutex mutex;
     SamplePtr newest; // guarded by mutex
+    // The turn that stands the kept frame upright (Orientation.h).
+    GstVideoOrientationMethod turn = GST_VIDEO_ORIENTATION_IDENTITY; // guarded by mutex
+    OrientationFollower orientation;                                 // the streaming thread's own
 };
 
 namespace {
@@ -31,6 +35,16 @@ GstPadProbeReturn keepFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
         keeper.newest.swap(sample);
     }
     return GST_PAD_PROBE_OK; // the older frame is released here, outside the lock
+}
+
+// Streaming thread: the stream's tags say how its frames stand upright.
+GstPadProbeReturn followOrientation(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    FrameKeeper& keeper = **static_cast<SharedKeeper*>(data);
+    if (keeper.orientation.follow(GST_PAD_PROBE_INFO_EVENT(info))) {
+        const std::lock_guard lock(keeper.mutex);
+        keeper.turn = keeper.orientation.turn();
+    }
+    return GST_PAD_PROBE_OK;
 }
 
 void deleteSharedKeeper(gpointer data) {
@@ -56,6 +70,8 @@ FrameGrabber::FrameGrabber() : keeper_(std::make_shared<FrameKeeper>()) {
     const PadPtr output(gst_element_get_static_pad(format.get(), "src"));
     gst_pad_add_probe(output.get(), GST_PAD_PROBE_TYPE_BUFFER, keepFrame, new SharedKeeper(keeper_),
                       deleteSharedKeeper);
+    gst_pad_add_probe(output.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, followOrientation,
+                      new SharedKeeper(keeper_), deleteSharedKeeper);
     std::vector<ElementPtr> chain;
     chain.push_back(std::move(convert));
     chain.push_back(std::move(format));
@@ -72,15 +88,20 @@ void FrameGrabber::forget() {
 
 std::optional<QImage> FrameGrabber::currentFrame() const {
     SamplePtr sample;
+    GstVideoOrientationMethod turn = GST_VIDEO_ORIENTATION_IDENTITY;
     {
         const std::lock_guard lock(keeper_->mutex);
         if (keeper_->newest)
             sample.reset(gst_sample_ref(keeper_->newest.get()));
+        turn = keeper_->turn;
     }
     if (!sample)
         return std::nullopt;
     const VideoFrame frame = FrameSink::toFrame(sample.get());
-    QImage copy = frame.image.copy(); // lets go of the buffer
+    // A copy that lets go of the buffer; a turn is made on it, once per
+    // snapshot rather than on every frame.
+    QImage copy = turn == GST_VIDEO_ORIENTATION_IDENTITY ? frame.image.copy()
+                                                         : uprightImage(frame.image, turn);
     if (copy.isNull())
         return std::nullopt;
     makeOpaque(copy);

@@ -33,7 +33,8 @@ public:
     // Drops the kept frame: a new file shows nothing until its first frame.
     void forget();
     // A copy of the newest frame that passed, at the video's own size (pixel
-    // aspect not applied), opaque 32-bit RGB; nullopt before the first frame.
+    // aspect not applied), turned upright as its stream's tags say, opaque
+    // 32-bit RGB; nullopt before the first frame.
     std::optional<QImage> currentFrame() const;
 
 private:

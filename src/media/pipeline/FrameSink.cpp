@@ -1,6 +1,8 @@
 #include "media/pipeline/FrameSink.h"
 
+#include "media/gst/Elements.h"
 #include "media/output/VideoWindow.h"
+#include "media/pipeline/FrameOverlays.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -17,11 +19,30 @@ namespace {
 // decoder that cannot keep up skips frames instead of falling behind.
 constexpr GstClockTime kMaxLateness = 20 * GST_MSECOND;
 
-CapsPtr framesCaps(const QSize& target) {
-    return CapsPtr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width",
-                                       GST_TYPE_INT_RANGE, 1, std::max(1, target.width()), "height",
-                                       GST_TYPE_INT_RANGE, 1, std::max(1, target.height()),
-                                       "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+// What the sink takes: BGRx of square pixels, of any size, with the text
+// renderers' pictures attached or without (FrameOverlays.h).
+CapsPtr framesCaps() {
+    const CapsPtr plain(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx",
+                                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1,
+                                            nullptr));
+    return withOrWithoutOverlays(plain.get());
+}
+
+// What the scaler may give: square pixels no larger than the area.
+CapsPtr limitCaps(const QSize& target) {
+    return CapsPtr(gst_caps_new_simple("video/x-raw", "width", GST_TYPE_INT_RANGE, 1,
+                                       std::max(1, target.width()), "height", GST_TYPE_INT_RANGE, 1,
+                                       std::max(1, target.height()), "pixel-aspect-ratio",
+                                       GST_TYPE_FRACTION, 1, 1, nullptr));
+}
+
+// The limit changes on the UI thread while the scaler may be negotiating the
+// previous one: a "delayed" capsfilter still takes caps made for the previous
+// limit, and has the scaler negotiate again, instead of failing the stream.
+ElementPtr makeSizeLimit() {
+    ElementPtr limit = makeElement("capsfilter", "fit");
+    gst_util_set_object_arg(G_OBJECT(limit.get()), "caps-change-mode", "delayed");
+    return limit;
 }
 
 // The mapped buffer behind an image; unmapped when the image lets go.
@@ -38,8 +59,9 @@ void releaseMappedFrame(void* data) {
 } // namespace
 
 FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent)
-    : QObject(parent), window_(window), sink_(std::move(appsink)) {
-    g_object_set(sink_.get(), "sync", TRUE, "qos", TRUE, "max-lateness",
+    : QObject(parent), window_(window), sink_(std::move(appsink)), limit_(makeSizeLimit()) {
+    const CapsPtr caps = framesCaps();
+    g_object_set(sink_.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(kMaxLateness), "enable-last-sample", FALSE, "max-buffers", 1,
                  "drop", TRUE, "emit-signals", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
@@ -50,9 +72,25 @@ FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent)
         return onNewSample(GST_ELEMENT(sink), self);
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, this, nullptr);
+    const PadPtr input(gst_element_get_static_pad(sink_.get(), "sink"));
+    gst_pad_add_probe(
+        input.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+        onQuery, this, nullptr);
     followWindowSize();
     if (window_)
         window_->installEventFilter(this);
+}
+
+// Streaming thread: a text renderer asks how to hand over its pictures.
+GstPadProbeReturn FrameSink::onQuery(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer self) {
+    auto* sink = static_cast<FrameSink*>(self);
+    QSize area;
+    {
+        const std::lock_guard lock(sink->limitMutex_);
+        area = sink->limitArea_;
+    }
+    return answerOverlayAllocation(GST_PAD_PROBE_INFO_QUERY(info), area) ? GST_PAD_PROBE_HANDLED
+                                                                         : GST_PAD_PROBE_OK;
 }
 
 FrameSink::~FrameSink() {
@@ -151,6 +189,7 @@ VideoFrame FrameSink::toFrame(GstSample* sample) {
                          releaseMappedFrame, mapped);
     frame.pixelAspect =
         QSize(std::max(1, GST_VIDEO_INFO_PAR_N(&info)), std::max(1, GST_VIDEO_INFO_PAR_D(&info)));
+    frame.overlays = overlaysOf(buffer);
     const GstSegment* segment = gst_sample_get_segment(sample);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
@@ -180,12 +219,34 @@ void FrameSink::followWindowSize() {
     if (target == target_)
         return;
     target_ = target;
-    const CapsPtr caps = framesCaps(target);
-    g_object_set(sink_.get(), "caps", caps.get(), nullptr);
-    const PadPtr pad(gst_element_get_static_pad(sink_.get(), "sink"));
-    gst_pad_push_event(pad.get(), gst_event_new_reconfigure());
+    {
+        const std::lock_guard lock(limitMutex_);
+        limitArea_ = target;
+        applyLimit();
+    }
+    // A text renderer handing over its pictures draws them for the area's
+    // size: it asks again when it negotiates again.
+    const PadPtr input(gst_element_get_static_pad(sink_.get(), "sink"));
+    const CapsPtr current(gst_pad_get_current_caps(input.get()));
+    if (carriesOverlays(current.get()))
+        gst_pad_push_event(input.get(), gst_event_new_reconfigure());
     if (targetSizeChanged_)
         targetSizeChanged_();
+}
+
+void FrameSink::setSideways(bool sideways) {
+    const std::lock_guard lock(limitMutex_);
+    if (sideways == sideways_)
+        return;
+    sideways_ = sideways;
+    applyLimit();
+}
+
+// The capsfilter asks the scaler to negotiate again (a reconfigure event
+// upstream of it); nothing behind the queue has to.
+void FrameSink::applyLimit() {
+    const CapsPtr caps = limitCaps(sideways_ ? limitArea_.transposed() : limitArea_);
+    g_object_set(limit_.get(), "caps", caps.get(), nullptr);
 }
 
 } // namespace namido::media

@@ -5,6 +5,14 @@
 // (so the colour conversion runs on the small picture). Threads: the streaming
 // thread only swaps the newest sample into a one-slot mailbox and, when no
 // delivery is pending yet, posts one; everything else runs on the UI thread.
+//
+// The area's size is a limit put right behind the scaler (sizeLimit()), not
+// on the appsink: frames scaled for the previous size are still on their way
+// through playbin's video queue when the window changes, and the converters
+// between the queue and the sink cannot scale. Were the appsink to refuse
+// them, each of those converters would renegotiate its old-size input
+// against the new limit, find nothing, and stop the stream. The appsink takes
+// any size; the painter shows a stray frame of the old size scaled.
 
 #include "media/gst/GstPtr.h"
 #include "media/output/VideoFrame.h"
@@ -30,6 +38,10 @@ public:
 
     // The appsink; the pipeline takes its own reference.
     GstElement* element() const { return sink_.get(); }
+    // The capsfilter that holds the scaler's output within the area, to be
+    // linked right behind the scaler, in its thread; the pipeline takes its
+    // own reference.
+    GstElement* sizeLimit() const { return limit_.get(); }
     // Forgets any frame not yet shown (the window is cleared by its owner).
     void discardPending();
     // While held, frames are dropped as they come: a medium opened again
@@ -42,6 +54,10 @@ public:
     // Scales the frames to the window's size from now on. Called on each resize
     // of the (shown) window, and by the engine before a render.
     void followWindowSize();
+    // The scaler's pictures will be turned upright behind it, a quarter turn
+    // when `sideways` (Orientation.h): the limit then holds them to the area
+    // turned. Called from a streaming thread.
+    void setSideways(bool sideways);
 
     struct Statistics {
         quint64 rendered = 0;
@@ -59,15 +75,21 @@ protected:
 private:
     static GstFlowReturn onNewSample(GstElement* sink, gpointer self);
     static GstFlowReturn onNewPreroll(GstElement* sink, gpointer self);
+    static GstPadProbeReturn onQuery(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     void store(GstSample* sample);
     void deliver();
 
     QPointer<VideoWindow> window_;
     ElementPtr sink_;
+    ElementPtr limit_;
     QSize target_;
     std::function<void()> targetSizeChanged_;
 
-    // Shared with the streaming thread.
+    // Shared with the streaming threads.
+    void applyLimit(); // with limitMutex_ held
+    std::mutex limitMutex_;
+    QSize limitArea_;       // guarded by limitMutex_
+    bool sideways_ = false; // guarded by limitMutex_
     std::mutex mutex_;
     SamplePtr latest_; // guarded by mutex_
     std::atomic<bool> deliveryPending_{false};

@@ -4,6 +4,7 @@
 
 #include "media/pipeline/AudioOutput.h"
 #include "media/pipeline/Colorimetry.h"
+#include "media/pipeline/Orientation.h"
 
 #include <cstring>
 
@@ -57,21 +58,42 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
-// Caps of the stream a combiner passes on; only video ones give a size.
-GstPadProbeReturn onNativeVideoCaps(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+// What one combiner's output has shown of its stream: its stored size and
+// its turn upright. A combiner's events come in order, in its thread.
+struct CombinerWatch {
+    SharedWatch watch;
+    QSize stored;
+    OrientationFollower orientation;
+};
+
+void deleteCombinerWatch(gpointer data) {
+    delete static_cast<CombinerWatch*>(data);
+}
+
+// The stream a combiner passes on: the size of a video one, as it stands
+// upright once its tags have said how it is turned.
+GstPadProbeReturn onCombinedStream(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
+    auto& combiner = *static_cast<CombinerWatch*>(data);
     QSize size;
-    const GstStructure* s = sizedCaps(info, size);
-    if (s && g_str_has_prefix(gst_structure_get_name(s), "video/"))
-        (*static_cast<SharedWatch*>(data))->onNativeSize(size);
+    if (const GstStructure* s = sizedCaps(info, size)) {
+        if (!g_str_has_prefix(gst_structure_get_name(s), "video/"))
+            return GST_PAD_PROBE_OK;
+        combiner.stored = size;
+    } else if (!combiner.orientation.follow(GST_PAD_PROBE_INFO_EVENT(info)) ||
+               combiner.stored.isEmpty()) {
+        return GST_PAD_PROBE_OK;
+    }
+    combiner.watch->onNativeSize(uprightSize(combiner.stored, combiner.orientation.turn()));
     return GST_PAD_PROBE_OK;
 }
 
 void addCapsProbe(GstElement* element, const char* padName, GstPadProbeCallback callback,
-                  const SharedWatch& watch) {
+                  gpointer data, GDestroyNotify destroy) {
     const PadPtr pad(gst_element_get_static_pad(element, padName));
     if (pad)
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback,
-                          new SharedWatch(watch), deleteSharedWatch);
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, callback, data, destroy);
+    else if (destroy)
+        destroy(data);
 }
 
 // playbin joins the streams of each kind in a combiner of its own (an
@@ -89,10 +111,11 @@ bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
 void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
     if (isStreamCombiner(bin, parent, element))
-        addCapsProbe(element, "src", onNativeVideoCaps, watch);
+        addCapsProbe(element, "src", onCombinedStream, new CombinerWatch{watch, {}, {}},
+                     deleteCombinerWatch);
     else if (factoryClassHas(element, {"Decoder", "Video"}) &&
              g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
-        addCapsProbe(element, "sink", onDecoderInputCaps, watch);
+        addCapsProbe(element, "sink", onDecoderInputCaps, nullptr, nullptr);
 }
 
 void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
@@ -100,6 +123,24 @@ void deleteWatchClosure(gpointer data, GClosure* /*closure*/) {
 }
 
 } // namespace
+
+bool holdsStaleStreams(GstElement* playbin) {
+    GstIterator* it =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "streamsynchronizer");
+    const GCompareFunc holdsPads = [](gconstpointer item, gconstpointer) -> gint {
+        auto* synchronizer = GST_ELEMENT(g_value_get_object(static_cast<const GValue*>(item)));
+        GST_OBJECT_LOCK(synchronizer);
+        const bool pads = synchronizer->numpads > 0;
+        GST_OBJECT_UNLOCK(synchronizer);
+        return pads ? 0 : 1;
+    };
+    GValue found = G_VALUE_INIT;
+    const bool stale = gst_iterator_find_custom(it, holdsPads, &found, nullptr);
+    if (stale)
+        g_value_unset(&found);
+    gst_iterator_free(it);
+    return stale;
+}
 
 int decoderThreadsFor(int width, int height, double framesPerSecond) {
     // One thread decodes such a stream several times faster than real time here
@@ -118,6 +159,13 @@ constexpr const char* kBalanceFormats =
     "video/x-raw, format=(string){ I420, YV12, Y41B, Y42B, Y444, NV12, NV21, YUY2, UYVY, YVYU, "
     "AYUV, BGRx, BGRA, RGBx, xRGB, xBGR, ARGB, ABGR, RGBA, RGB, BGR }";
 
+ElementPtr capsFilter(const char* name, const char* caps) {
+    ElementPtr filter = makeElement("capsfilter", name);
+    const CapsPtr parsed(gst_caps_from_string(caps));
+    g_object_set(filter.get(), "caps", parsed.get(), nullptr);
+    return filter;
+}
+
 // The picture is scaled to the sink's size first, in the decoder's own format,
 // by playbin's video filter: it runs in the decoder's thread, on the frame
 // just decoded and still in the cache (playbin converts in front of it only a
@@ -125,17 +173,39 @@ constexpr const char* kBalanceFormats =
 // video queue to the output bin: the conversion to a format the colour
 // balance can process (none for the usual 8-bit YUV), the balance, and the
 // conversion for the sink.
-ElementPtr videoOutput(ElementPtr sink) {
-    ElementPtr formats = makeElement("capsfilter", "formats");
-    const CapsPtr caps(gst_caps_from_string(kBalanceFormats));
-    g_object_set(formats.get(), "caps", caps.get(), nullptr);
+//
+// The frame sink's format is fixed in front of it, where a text renderer is
+// put (SubtitleOutput.h): the renderer then takes the picture in it and hands
+// its text over as pictures of its own (FrameOverlays.h), rather than
+// blending it into the picture in the decoder's format, whose halved colour
+// resolution gave the glyphs' edges colour fringes. (The clocked fake sink
+// of a graph without a window takes the picture as it comes.)
+ElementPtr videoOutput(ElementPtr sink, bool toFrames) {
     std::vector<ElementPtr> chain;
     chain.push_back(makeElement("videoconvert", "tobalance"));
-    chain.push_back(std::move(formats));
+    chain.push_back(capsFilter("formats", kBalanceFormats));
     chain.push_back(makeElement("videobalance", "balance"));
     chain.push_back(makeElement("videoconvert", "convert"));
+    if (toFrames)
+        chain.push_back(capsFilter("sinkformat", "video/x-raw, format=(string)BGRx"));
     chain.push_back(std::move(sink));
     return binOf("videoout", std::move(chain));
+}
+
+// The scaler with, when there is a window, the frame sink's limit and the
+// turn of a picture filmed sideways right behind it: in the thread that
+// scales, ahead of playbin's video queue (FrameSink.h), on the small picture
+// (Orientation.h).
+ElementPtr scalerToArea(ElementPtr scale, FrameSink* frames) {
+    if (!frames)
+        return scale;
+    ElementPtr turner =
+        uprightTurner(scale.get(), [frames](bool sideways) { frames->setSideways(sideways); });
+    std::vector<ElementPtr> chain;
+    chain.push_back(std::move(scale));
+    chain.emplace_back(GST_ELEMENT(gst_object_ref(frames->sizeLimit())));
+    chain.push_back(std::move(turner));
+    return binOf("scaler", std::move(chain));
 }
 
 // Snap mode: the grabber sees each frame at the video's own size, after
@@ -192,7 +262,7 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
         sink = makeElement("fakesink", "videosink");
         g_object_set(sink.get(), "sync", TRUE, nullptr);
     }
-    ElementPtr videoSink = videoOutput(std::move(sink));
+    ElementPtr videoSink = videoOutput(std::move(sink), graph.frames != nullptr);
     ElementPtr scale = makeElement("videoscale", "scale");
     // The scaler makes HD pictures small: both its sides must read them under
     // the same colour standard, or it and the converters after it convert
@@ -200,18 +270,20 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
     if (!withSubpictures) {
-        const ElementPtr convert(gst_bin_get_by_name(GST_BIN(videoSink.get()), "convert"));
-        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), convert.get());
+        const ElementPtr sinkElement(gst_bin_get_by_name(GST_BIN(videoSink.get()),
+                                                         graph.frames ? "framesink" : "videosink"));
+        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), sinkElement.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
+    ElementPtr scaler = scalerToArea(std::move(scale), graph.frames.get());
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
-        videoSink = grabbingVideoSink(*graph.grabber, std::move(scale), std::move(videoSink));
+        videoSink = grabbingVideoSink(*graph.grabber, std::move(scaler), std::move(videoSink));
     }
     choosePlayFlags(graph.playbin.get(), withSubpictures);
     // In snap mode the scaler has moved behind the grabber: no video filter.
     g_object_set(graph.playbin.get(), "audio-sink", audioSink.get(), "audio-filter", tempo.get(),
-                 "video-filter", scale.get(), "video-sink", videoSink.get(), nullptr);
+                 "video-filter", scaler.get(), "video-sink", videoSink.get(), nullptr);
     return graph;
 }
 

@@ -11,6 +11,8 @@
 // - colour balance: a videobalance in the video output bin, after the scaler,
 //   reached through playbin's GstColorBalance (playsink finds it in the sink
 //   and adds none of its own);
+// - video filter: the scaler, held to the area's size right behind it, then
+//   the turn of a picture filmed sideways (FrameSink.h, Orientation.h);
 // - in snap mode, the frame grabber in front of the scaler, in the video sink;
 // - for files (playsink draws a DVD's own subpictures), a relay as
 //   the text sink, which puts the subtitle renderers into the video path when
@@ -52,6 +54,14 @@ void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNative
 // Sets or clears one of playbin's flags by its nick ("native-video",
 // "force-sw-decoders").
 void setPlayFlag(GstElement* playbin, const char* nick, bool on);
+
+// Whether playsink's stream synchronizer still holds a stream with the graph
+// down in NULL. GStreamer 1.22's playsink may keep one that a reconfiguration
+// in a streaming thread requested while the graph went down from the middle
+// of a preroll (later releases take its lock there). The synchronizer counts
+// its streams from 0 again all the same, so the next file's first stream is
+// given that stream's pad name, refused (a critical), and left unlinked.
+bool holdsStaleStreams(GstElement* playbin);
 
 // Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
 // otherwise 0 (the decoder's own choice, one per core).

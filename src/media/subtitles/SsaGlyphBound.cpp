@@ -1,22 +1,19 @@
 #include "media/subtitles/SsaGlyphBound.h"
 
+#include "media/subtitles/SsaEventBound.h"
+#include "media/subtitles/SsaOverrideTags.h"
+
 #include <QList>
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace namido::media {
 
 namespace {
 
-// Glyphs of up to twice the picture's height.
-constexpr double kLargestEmInScriptHeights = 2.0;
-// Far beyond any value that draws something; keeps the arithmetic finite.
-constexpr double kLargestValue = 1e9;
-// libass's script height when a script gives neither height nor width.
+// libass's script size when a script gives neither its height nor its width.
+constexpr int kDefaultPlayResX = 384;
 constexpr int kDefaultPlayResY = 288;
 
 QList<QByteArray> fieldsOf(const QByteArray& value) {
@@ -36,26 +33,8 @@ bool takeValue(const QByteArray& line, const char* key, QByteArray& value) {
     return true;
 }
 
-// The number a text starts with (after blanks), as libass reads it; nothing
-// when it starts with none. Only plain decimal forms: no "inf" or "nan".
-std::optional<double> leadingNumber(const QByteArray& text) {
-    const char* p = text.constData();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    if (!std::isdigit(static_cast<unsigned char>(*digits)) &&
-        !(*digits == '.' && std::isdigit(static_cast<unsigned char>(digits[1]))))
-        return std::nullopt;
-    return std::clamp(std::strtod(p, nullptr), -kLargestValue, kLargestValue);
-}
-
-bool startsWithSign(const QByteArray& text) {
-    const QByteArray trimmed = text.trimmed();
-    return trimmed.startsWith('+') || trimmed.startsWith('-');
-}
-
 int leadingInt(const QByteArray& text) {
-    return int(std::clamp(leadingNumber(text).value_or(0), 0.0, double(1 << 24)));
+    return int(std::clamp(ssaNumber(text).value_or(0), 0.0, double(1 << 24)));
 }
 
 // A style's name as libass looks it up: without a leading "*", and
@@ -92,12 +71,15 @@ qsizetype indexOf(const QList<QByteArray>& names, const char* name) {
 SsaGlyphBound::Style parsedStyle(const QList<QByteArray>& format, const QList<QByteArray>& fields) {
     const auto field = [&](const char* name) -> std::optional<double> {
         const qsizetype i = indexOf(format, name);
-        return i >= 0 && i < fields.size() ? leadingNumber(fields[i]) : std::nullopt;
+        return i >= 0 && i < fields.size() ? ssaNumber(fields[i]) : std::nullopt;
     };
     SsaGlyphBound::Style style;
     style.fontSize = field("Fontsize").value_or(style.fontSize);
     style.scaleX = std::max(0.0, field("ScaleX").value_or(100)) / 100;
     style.scaleY = std::max(0.0, field("ScaleY").value_or(100)) / 100;
+    style.spacing = field("Spacing").value_or(style.spacing);
+    style.outline = std::max(0.0, field("Outline").value_or(style.outline));
+    style.shadow = std::max(0.0, field("Shadow").value_or(style.shadow));
     return style;
 }
 
@@ -110,131 +92,12 @@ int playResY(int x, int y) {
     return x == 1280 ? 1024 : std::max(1, x * 3 / 4);
 }
 
-// One of the values that make a glyph's size: what it is now, and the
-// largest it has been since a static tag set it (an animation reaches from
-// its value before to its target).
-struct Value {
-    double now = 0;
-    double peak = 0;
-    void set(double value) { now = peak = value; }
-    void animate(double value) {
-        peak = std::max({peak, now, value});
-        now = value;
-    }
-    void take(double value, bool animated) { animated ? animate(value) : set(value); }
-};
-
-// The sizes an event's glyphs take as its override tags go by.
-class GlyphState {
-public:
-    GlyphState(const SsaGlyphBound& bound, const SsaGlyphBound::Style& eventStyle)
-        : bound_(bound), eventStyle_(eventStyle) {
-        reset(eventStyle);
-    }
-
-    void reset(const SsaGlyphBound::Style& style) {
-        style_ = style;
-        size_.set(style.fontSize);
-        scaleX_.set(style.scaleX);
-        scaleY_.set(style.scaleY);
-        drawing_ = false;
-    }
-
-    // One tag of an override block: its name and arguments up to the next
-    // tag, and whether it sits inside \t(...).
-    void apply(const QByteArray& tag, bool animated) {
-        // In libass's order, so that a longer name is not taken for a shorter one.
-        if (tag.startsWith("fscx")) {
-            scaleX_.take(scaleArgument(tag.mid(4), style_.scaleX), animated);
-        } else if (tag.startsWith("fscy")) {
-            scaleY_.take(scaleArgument(tag.mid(4), style_.scaleY), animated);
-        } else if (tag.startsWith("fsc")) {
-            const std::optional<double> both = leadingNumber(tag.mid(3));
-            scaleX_.take(both ? std::max(0.0, *both / 100) : style_.scaleX, animated);
-            scaleY_.take(both ? std::max(0.0, *both / 100) : style_.scaleY, animated);
-        } else if (tag.startsWith("fsp")) {
-            // spacing
-        } else if (tag.startsWith("fs")) {
-            size_.take(fontSize(tag.mid(2)), animated);
-        } else if (tag.startsWith("r")) {
-            // A style of another name, else the event's own.
-            const SsaGlyphBound::Style* named = bound_.findStyle(tag.mid(1));
-            reset(named ? *named : eventStyle_);
-        } else if (tag.startsWith("p") && !tag.startsWith("pos") && !tag.startsWith("pbo")) {
-            drawing_ = leadingNumber(tag.mid(1)).value_or(0) >= 1;
-        }
-    }
-
-    bool drawing() const { return drawing_; }
-
-    // The largest em the glyphs may take from here on.
-    double peakEm() const { return std::abs(size_.peak) * std::sqrt(scaleX_.peak * scaleY_.peak); }
-
-    // Both scales set, by a static tag, to what keeps the em within `largest`.
-    QByteArray scaledDownTo(double largest) {
-        const double factor = largest / peakEm(); // peakEm() > largest > 0
-        scaleX_.set(scaleX_.peak * factor);
-        scaleY_.set(scaleY_.peak * factor);
-        return "{\\fscx" + QByteArray::number(scaleX_.now * 100, 'f', 6) + "\\fscy" +
-               QByteArray::number(scaleY_.now * 100, 'f', 6) + '}';
-    }
-
-private:
-    static double scaleArgument(const QByteArray& argument, double styleScale) {
-        const std::optional<double> percent = leadingNumber(argument);
-        return percent ? std::max(0.0, *percent / 100) : styleScale;
-    }
-
-    double fontSize(const QByteArray& argument) const {
-        const std::optional<double> value = leadingNumber(argument);
-        double size = 0;
-        if (value)
-            size = startsWithSign(argument) ? size_.now * (1 + *value / 10) : *value;
-        return size > 0 ? std::min(size, kLargestValue) : style_.fontSize;
-    }
-
-    const SsaGlyphBound& bound_;
-    const SsaGlyphBound::Style eventStyle_;
-    SsaGlyphBound::Style style_; // the one \r last set, whose values a bare tag takes
-    Value size_;
-    Value scaleX_;
-    Value scaleY_;
-    bool drawing_ = false;
-};
-
-// Walks an override block's tags ("\name args"), telling which sit inside
-// \t(...).
-template <typename Apply> void forEachTag(const QByteArray& block, Apply apply) {
-    int depth = 0;
-    int animationDepth = -1; // the depth inside the \t(...) being read
-    qsizetype i = 0;
-    while (i < block.size()) {
-        const char c = block.at(i);
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (depth == animationDepth)
-                animationDepth = -1;
-            depth = std::max(0, depth - 1);
-        }
-        if (c != '\\') {
-            ++i;
-            continue;
-        }
-        qsizetype start = i + 1;
-        while (start < block.size() && (block.at(start) == ' ' || block.at(start) == '\t'))
-            ++start;
-        qsizetype end = start;
-        while (end < block.size() && block.at(end) != '\\' && block.at(end) != '(' &&
-               block.at(end) != ')')
-            ++end;
-        const QByteArray tag = block.mid(start, end - start);
-        if (tag.trimmed() == "t" && end < block.size() && block.at(end) == '(')
-            animationDepth = depth + 1;
-        else
-            apply(tag, animationDepth >= 0);
-        i = end;
-    }
+int playResX(int x, int y) {
+    if (x > 0)
+        return x;
+    if (y <= 0)
+        return kDefaultPlayResX;
+    return y == 1024 ? 1280 : std::max(1, y * 4 / 3);
 }
 
 } // namespace
@@ -275,7 +138,9 @@ SsaGlyphBound::SsaGlyphBound(const QByteArray& header) {
             eventFormat = fieldsOf(value);
         }
     }
-    largestEm_ = kLargestEmInScriptHeights * playResY(resX, resY);
+    width_ = playResX(resX, resY);
+    height_ = playResY(resX, resY);
+    largestEm_ = kLargestEmInScriptHeights * height_;
     // An event's fields as the renderer takes them: ReadOrder and Layer, then
     // those of the Format line after its first three (Layer, Start, End).
     if (!eventFormat.isEmpty()) {
@@ -296,10 +161,18 @@ const SsaGlyphBound::Style& SsaGlyphBound::styleOf(const QByteArray& name) const
     return found ? *found : fallback_;
 }
 
-std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const {
+std::optional<qsizetype> SsaGlyphBound::textStart(const QByteArray& chunk) const {
+    const std::optional<QList<qsizetype>> commas = fieldCommas(chunk);
+    if (!commas)
+        return std::nullopt;
+    return commas->isEmpty() ? 0 : commas->last() + 1;
+}
+
+// The commas that end the fields before the text; nothing when the chunk
+// has fewer.
+std::optional<QList<qsizetype>> SsaGlyphBound::fieldCommas(const QByteArray& chunk) const {
     if (textField_ < 0)
         return std::nullopt;
-    // The text is all after the comma that ends the field before it.
     QList<qsizetype> commas;
     for (qsizetype i = 0; i < chunk.size() && commas.size() < textField_; ++i) {
         if (chunk.at(i) == ',')
@@ -307,37 +180,25 @@ std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const 
     }
     if (commas.size() < textField_)
         return std::nullopt;
-    const qsizetype textStart = textField_ > 0 ? commas.last() + 1 : 0;
+    return commas;
+}
+
+std::optional<QByteArray> SsaGlyphBound::bounded(const QByteArray& chunk) const {
+    const std::optional<QList<qsizetype>> commas = fieldCommas(chunk);
+    if (!commas)
+        return std::nullopt;
+    // The text is all after the comma that ends the field before it.
+    const qsizetype textStart = *this->textStart(chunk);
     QByteArray eventStyle;
     if (styleField_ >= 0 && styleField_ < textField_) {
-        const qsizetype from = styleField_ > 0 ? commas[styleField_ - 1] + 1 : 0;
-        eventStyle = chunk.mid(from, commas[styleField_] - from);
+        const qsizetype from = styleField_ > 0 ? (*commas)[styleField_ - 1] + 1 : 0;
+        eventStyle = chunk.mid(from, (*commas)[styleField_] - from);
     }
-    GlyphState state(*this, styleOf(eventStyle));
-    QByteArray out = chunk.left(textStart);
-    bool changed = false;
-    qsizetype pos = textStart;
-    while (pos < chunk.size()) {
-        const qsizetype close = chunk.at(pos) == '{' ? chunk.indexOf('}', pos) : -1;
-        if (close >= 0) {
-            forEachTag(chunk.mid(pos + 1, close - pos - 1),
-                       [&](const QByteArray& tag, bool animated) { state.apply(tag, animated); });
-            out += chunk.mid(pos, close + 1 - pos);
-            pos = close + 1;
-            continue;
-        }
-        // A run of text; a "{" that no "}" closes is text too.
-        qsizetype next = chunk.indexOf('{', pos + 1);
-        if (next < 0)
-            next = chunk.size();
-        if (!state.drawing() && state.peakEm() > largestEm_ * (1 + 1e-9)) {
-            out += state.scaledDownTo(largestEm_);
-            changed = true;
-        }
-        out += chunk.mid(pos, next - pos);
-        pos = next;
-    }
-    return changed ? std::optional<QByteArray>(out) : std::nullopt;
+    std::optional<QByteArray> text =
+        boundedEventText(*this, styleOf(eventStyle), QByteArrayView(chunk).sliced(textStart));
+    if (!text)
+        return std::nullopt;
+    return chunk.left(textStart) + *text;
 }
 
 } // namespace namido::media

@@ -3,16 +3,22 @@
 #include "media/gst/GstPtr.h"
 #include "media/subtitles/SubtitleFileCues.h"
 #include "media/subtitles/SubtitleFiles.h"
+#include "media/subtitles/SubtitleText.h"
 #include "unicode/NativePaths.h"
 
 #include <gst/base/gstbasesrc.h>
 
-#include <glib/gstdio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QFile>
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namido::media::TimedCue;
@@ -20,14 +26,18 @@ using namido::media::TimedSubtitles;
 
 // --- The source element --------------------------------------------------
 //
-// A subtitle file read at the start, served as timed cues from memory;
-// seekable to any time.
+// A subtitle file read once, in the source's streaming thread as it first
+// negotiates (never in the thread that opens the medium: reading, decoding
+// and parsing a large file takes a while), and served as timed cues from
+// memory; seekable to any time.
 
 struct NamidoSubtitleFileSrc {
     GstBaseSrc parent;
     gchar* uri;
     TimedSubtitles* subtitles; // the file's, once read
-    std::size_t next;          // the next cue to push
+    std::size_t next;          // the next cue to push, once found
+    bool nextFound;            // else it is the first cue shown at segmentStart
+    GstClockTime segmentStart;
 };
 struct NamidoSubtitleFileSrcClass {
     GstBaseSrcClass parent;
@@ -65,35 +75,38 @@ QByteArray localPath(const gchar* uri) {
     return path ? QByteArray(path.get()) : QByteArray();
 }
 
-// Larger than any subtitle file: such a file is something else.
-constexpr goffset kLargestSubtitleFile = 16 * 1024 * 1024;
-
-bool readSubtitleFile(const QByteArray& path, gchar** contents, gsize* length) {
-    GStatBuf status;
-    return !path.isEmpty() && g_stat(path.constData(), &status) == 0 &&
-           status.st_size <= kLargestSubtitleFile &&
-           g_file_get_contents(path.constData(), contents, length, nullptr);
-}
-
-// Read at the first start and kept: the source is started more than once
-// while playbin sets it up.
+// Read once and kept: the source is started more than once while playbin
+// sets it up.
 gboolean start(GstBaseSrc* base) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
     src->next = 0;
-    if (src->subtitles)
-        return TRUE;
-    const QByteArray path = localPath(src->uri);
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!readSubtitleFile(path, &contents, &length)) {
-        GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, (nullptr), ("cannot read %s", src->uri));
-        return FALSE;
-    }
-    const QString text = namido::media::subtitleText(QByteArray(contents, qsizetype(length)));
-    g_free(contents);
-    src->subtitles = new TimedSubtitles(
-        namido::media::subtitleFileCues(text, namido::media::isSsaFile(QFile::decodeName(path))));
+    src->nextFound = false;
+    src->segmentStart = 0;
     return TRUE;
+}
+
+// The caps of the file's kind, before it is read: its own come with it.
+GstCaps* kindCaps(NamidoSubtitleFileSrc* src) {
+    return gst_caps_from_string(namido::media::isSsaFile(QFile::decodeName(localPath(src->uri)))
+                                    ? "application/x-ass; application/x-ssa"
+                                    : "text/x-raw, format=(string)pango-markup");
+}
+
+// In the streaming thread, before the first cue: the file is read then.
+gboolean negotiate(GstBaseSrc* base) {
+    NamidoSubtitleFileSrc* src = sourceOf(base);
+    if (!src->subtitles) {
+        const QByteArray path = localPath(src->uri);
+        const std::optional<QByteArray> bytes = namido::media::readSubtitleFile(path);
+        if (!bytes) {
+            GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, (nullptr), ("cannot read %s", src->uri));
+            return FALSE;
+        }
+        src->subtitles = new TimedSubtitles(
+            namido::media::subtitleFileCues(namido::media::subtitleText(*bytes),
+                                            namido::media::isSsaFile(QFile::decodeName(path))));
+    }
+    return GST_BASE_SRC_CLASS(namido_subtitle_file_src_parent_class)->negotiate(base);
 }
 
 gboolean stop(GstBaseSrc* /*base*/) {
@@ -102,8 +115,7 @@ gboolean stop(GstBaseSrc* /*base*/) {
 
 GstCaps* getCaps(GstBaseSrc* base, GstCaps* filter) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    GstCaps* caps = src->subtitles ? gst_caps_ref(src->subtitles->caps.get())
-                                   : gst_pad_get_pad_template_caps(GST_BASE_SRC_PAD(base));
+    GstCaps* caps = src->subtitles ? gst_caps_ref(src->subtitles->caps.get()) : kindCaps(src);
     if (filter) {
         GstCaps* both = gst_caps_intersect_full(filter, caps, GST_CAPS_INTERSECT_FIRST);
         gst_caps_unref(caps);
@@ -117,23 +129,32 @@ gboolean isSeekable(GstBaseSrc* /*base*/) {
 }
 
 // From the first cue still shown at the segment's start (cues are in start
-// order; the renderer clips one that began before it).
+// order; the renderer clips one that began before it), found in the
+// streaming thread: the file may not have been read yet.
 gboolean doSeek(GstBaseSrc* base, GstSegment* segment) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
     segment->time = segment->start;
-    if (!src->subtitles)
-        return TRUE;
-    const std::vector<TimedCue>& cues = src->subtitles->cues;
-    std::size_t next = 0;
-    while (next < cues.size() && cues[next].start + cues[next].duration <= segment->start)
-        ++next;
-    src->next = next;
+    src->segmentStart = segment->start;
+    src->nextFound = false;
     return TRUE;
+}
+
+std::size_t firstCueShownAt(const std::vector<TimedCue>& cues, GstClockTime at) {
+    std::size_t next = 0;
+    while (next < cues.size() && cues[next].start + cues[next].duration <= at)
+        ++next;
+    return next;
 }
 
 GstFlowReturn create(GstBaseSrc* base, guint64 /*offset*/, guint /*size*/, GstBuffer** out) {
     NamidoSubtitleFileSrc* src = sourceOf(base);
-    if (!src->subtitles || src->next >= src->subtitles->cues.size())
+    if (!src->subtitles)
+        return GST_FLOW_EOS;
+    if (!src->nextFound) {
+        src->next = firstCueShownAt(src->subtitles->cues, src->segmentStart);
+        src->nextFound = true;
+    }
+    if (src->next >= src->subtitles->cues.size())
         return GST_FLOW_EOS;
     const TimedCue& cue = src->subtitles->cues[src->next++];
     GstBuffer* buffer = gst_buffer_new_memdup(cue.data.constData(), gsize(cue.data.size()));
@@ -196,6 +217,7 @@ static void namido_subtitle_file_src_class_init(NamidoSubtitleFileSrcClass* klas
                                           "Reads a subtitle file as timed cues", "Namido");
     GstBaseSrcClass* baseClass = GST_BASE_SRC_CLASS(klass);
     baseClass->start = start;
+    baseClass->negotiate = negotiate;
     baseClass->stop = stop;
     baseClass->get_caps = getCaps;
     baseClass->is_seekable = isSeekable;
@@ -207,10 +229,46 @@ static void namido_subtitle_file_src_init(NamidoSubtitleFileSrc* src) {
     src->uri = nullptr;
     src->subtitles = nullptr;
     src->next = 0;
+    src->nextFound = false;
+    src->segmentStart = 0;
     gst_base_src_set_format(GST_BASE_SRC(src), GST_FORMAT_TIME);
 }
 
 namespace namido::media {
+
+std::optional<QByteArray> readSubtitleFile(const QByteArray& path) {
+    // A link may lead anywhere: only a plain file is read, without waiting
+    // for a writer (a FIFO), and never past the largest a subtitle file is,
+    // whatever size the file tells (a file of /proc tells none).
+    const int fd =
+        path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    QByteArray bytes;
+    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    while (whole) {
+        constexpr qsizetype kChunk = 64 * 1024;
+        const qsizetype had = bytes.size();
+        if (had > kLargestSubtitleFile) {
+            whole = false;
+            break;
+        }
+        bytes.resize(had + kChunk);
+        const ssize_t got = ::read(fd, bytes.data() + had, size_t(kChunk));
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        bytes.resize(had + std::max<qsizetype>(got, 0));
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+    }
+    ::close(fd);
+    return whole ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
+}
 
 QByteArray subtitleFileUri(const QString& path) {
     static std::once_flag registered;

@@ -11,7 +11,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace namido::media {
+
+// Larger than any subtitle file: such a file is something else.
+constexpr qsizetype kLargestSubtitleFile = 16 * 1024 * 1024;
+
+// The bytes of a subtitle file: a plain file (behind any links) of at most
+// kLargestSubtitleFile bytes, read to its end whatever size it tells;
+// nothing for anything else.
+std::optional<QByteArray> readSubtitleFile(const QByteArray& path);
 
 // The URI that plays a subtitle file through the sources (registering them
 // on first use; GStreamer must be initialised); empty for a path no URI takes.

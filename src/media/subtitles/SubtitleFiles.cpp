@@ -1,11 +1,8 @@
 #include "media/subtitles/SubtitleFiles.h"
 
-#include "media/gst/GstPtr.h"
 #include "unicode/wsFileOp.h"
 
 #include <QFileInfo>
-
-#include <glib.h>
 
 #include <algorithm>
 #include <array>
@@ -76,25 +73,6 @@ std::optional<Candidate> candidateFor(const QString& base, const QString& entry)
     return Candidate{isJapaneseTag(tag) ? TagKind::Japanese : TagKind::Other, *extension, entry};
 }
 
-bool hasPrefix(const QByteArray& bytes, std::initializer_list<unsigned char> prefix) {
-    if (bytes.size() < qsizetype(prefix.size()))
-        return false;
-    return std::equal(prefix.begin(), prefix.end(), bytes.begin(),
-                      [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); });
-}
-
-// The text as UTF-8 when every byte of it is valid in the encoding.
-std::optional<QByteArray> strictlyConverted(const QByteArray& bytes, const char* encoding) {
-    gsize written = 0;
-    GError* raw = nullptr;
-    const GCharPtr converted(
-        g_convert(bytes.constData(), bytes.size(), "UTF-8", encoding, nullptr, &written, &raw));
-    const GErrorPtr error(raw);
-    if (!converted || error)
-        return std::nullopt;
-    return QByteArray(converted.get(), qsizetype(written));
-}
-
 } // namespace
 
 bool isSubtitleFile(const QString& path) {
@@ -133,29 +111,6 @@ QString findSubtitleFile(const QString& mediaPath) {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder + name;
-}
-
-QByteArray subtitleEncoding(const QByteArray& bytes) {
-    if (hasPrefix(bytes, {0xEF, 0xBB, 0xBF}))
-        return "UTF-8";
-    if (hasPrefix(bytes, {0xFF, 0xFE}))
-        return "UTF-16LE";
-    if (hasPrefix(bytes, {0xFE, 0xFF}))
-        return "UTF-16BE";
-    if (g_utf8_validate(bytes.constData(), bytes.size(), nullptr))
-        return "UTF-8";
-    if (strictlyConverted(bytes, "CP932"))
-        return "CP932";
-    return "ISO-8859-1";
-}
-
-QString subtitleText(const QByteArray& bytes) {
-    const QByteArray encoding = subtitleEncoding(bytes);
-    QString text =
-        QString::fromUtf8(strictlyConverted(bytes, encoding.constData()).value_or(QByteArray()));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
 }
 
 } // namespace namido::media

@@ -1,9 +1,8 @@
 #pragma once
 
-// Subtitle files beside a medium, and the encoding of their text. Pure
-// functions apart from the folder listing of findSubtitleFile.
+// Subtitle files beside a medium. Pure functions apart from the folder
+// listing of findSubtitleFile.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,14 +25,5 @@ QString pickSubtitleFile(const QString& mediaFileName, const QStringList& entrie
 
 // The subtitle file beside a medium (full path), empty when there is none.
 QString findSubtitleFile(const QString& mediaPath);
-
-// The encoding of a subtitle file's text, as an iconv name: that of its
-// byte-order mark (UTF-8, UTF-16LE, UTF-16BE), else UTF-8 when the text is
-// valid UTF-8, else CP932 (Shift-JIS as Windows writes it) when it is valid
-// there, else ISO-8859-1 (Latin-1, which takes any byte).
-QByteArray subtitleEncoding(const QByteArray& bytes);
-
-// The text of a subtitle file, by subtitleEncoding, without its byte-order mark.
-QString subtitleText(const QByteArray& bytes);
 
 } // namespace namido::media

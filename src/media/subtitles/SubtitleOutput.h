@@ -5,10 +5,12 @@
 // subtitleoverlay, which picks the text, SSA/ASS or bitmap renderer for the
 // stream) put into the video path only when a subtitle stream comes:
 //
-// - text and SSA/ASS after the scaler, so that they are drawn at the size
-//   the picture is shown at (sharp at any window size, also over a 1080p
-//   picture scaled down), and after the colour balance (the knobs change the
-//   picture, not the subtitles), just before the conversion for the sink;
+// - text and SSA/ASS after the scaler and the colour balance (the knobs
+//   change the picture, not the subtitles), just before the sink, in its
+//   format: given a frame sink, they hand their text over as pictures drawn
+//   for the size the picture is shown at (FrameOverlays.h), sharp at any
+//   window size, over a 1080p picture scaled down and over a small one
+//   enlarged by the painter alike; without one they blend it in;
 // - bitmaps (DVD and Blu-ray subpictures) in front of the scaler: their
 //   renderer draws them at the video's own size, so they scale with it.
 //
@@ -25,7 +27,8 @@ namespace namido::media {
 class SubtitleOutput {
 public:
     // scaler: the element that scales the picture to the area; textPlace:
-    // the element text is drawn in front of. Both stay in the pipeline.
+    // the element text is drawn in front of (the sink). Both stay in the
+    // pipeline.
     SubtitleOutput(GstElement* scaler, GstElement* textPlace);
     ~SubtitleOutput();
     SubtitleOutput(const SubtitleOutput&) = delete;

@@ -1,7 +1,9 @@
 #include "media/subtitles/SubtitleRelay.h"
 
 #include "media/gst/GstPtr.h"
+#include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SubtitleMarkup.h"
 
 #include <cstring>
 #include <mutex>
@@ -9,13 +11,20 @@
 
 // The relay element. Its source pad is linked straight to the renderer's
 // subtitle input, across bins (the renderer belongs to the video path).
+// What the cues of a text stream are, for their bound.
+enum class TextCues { None, Plain, Markup };
+
 struct NamidoSubtitleRelay {
     GstElement parent;
     GstPad* sinkpad;
     GstPad* srcpad;
     namido::media::SubtitleTarget* target;
     std::shared_ptr<namido::media::SubtitleCues>* cues;
-    namido::media::SsaGlyphBound* glyphBound; // for an SSA/ASS stream
+    // For an SSA/ASS stream; shared with the bounding of an event under way.
+    std::shared_ptr<const namido::media::SsaGlyphBound>* glyphBound;
+    // Where the events are bounded, away from the stream's lock.
+    namido::media::DetachedWork* work;
+    TextCues textCues; // for a text stream
     gboolean async;
     gboolean sync;
 };
@@ -79,12 +88,20 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     return GST_FLOW_OK;
 }
 
-// An SSA/ASS stream's bound on glyph sizes, from its script header.
-void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
-    delete relay->glyphBound;
-    relay->glyphBound = nullptr;
+// The bound for the stream's cues: an SSA/ASS stream's on what its events
+// ask of libass, from its script header; a text stream's on what one cue
+// carries.
+void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
+    relay->glyphBound->reset();
+    relay->textCues = TextCues::None;
     const GstStructure* s =
         caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (s && gst_structure_has_name(s, "text/x-raw")) {
+        relay->textCues = g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0
+                              ? TextCues::Markup
+                              : TextCues::Plain;
+        return;
+    }
     if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
                !gst_structure_has_name(s, "application/x-ssa")))
         return;
@@ -97,20 +114,40 @@ void followScript(NamidoSubtitleRelay* relay, const GstCaps* caps) {
         header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
         gst_buffer_unmap(data, &map);
     }
-    relay->glyphBound = new namido::media::SsaGlyphBound(header);
+    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
 }
 
-// The event with its glyphs kept within the bound (a new buffer with the
-// same times when that changes its text).
-GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
-    if (!relay->glyphBound)
+// Bounding a cue of this size or less takes a moment whatever it holds:
+// it is done in the streaming thread, not in a thread of its own (a script's
+// thousands of events are each no larger than that).
+constexpr qsizetype kEventBoundInStream = 4096;
+
+// The cue kept within the bound (a new buffer with the same times when that
+// changes its text); nothing when a flush or a state change let the stream
+// go first (the cue is dropped). A larger cue is bounded away from the
+// stream's lock (DetachedWork.h): the work takes as long as its text makes it.
+std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
+    const std::shared_ptr<const namido::media::SsaGlyphBound> bound = *relay->glyphBound;
+    const TextCues textCues = relay->textCues;
+    if (!bound && textCues == TextCues::None)
         return event;
     GstMapInfo map;
     if (!gst_buffer_map(event, &map, GST_MAP_READ))
         return event;
-    const std::optional<QByteArray> text = relay->glyphBound->bounded(
-        QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size)));
+    const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
+    const auto work = [bound, textCues, chunk] {
+        return bound ? bound->bounded(chunk)
+                     : namido::media::boundedTextCue(chunk, textCues == TextCues::Markup);
+    };
+    const std::optional<std::optional<QByteArray>> within =
+        chunk.size() <= kEventBoundInStream ? std::optional(work())
+                                            : relay->work->run<std::optional<QByteArray>>(work);
+    if (!within) {
+        gst_buffer_unref(event);
+        return std::nullopt;
+    }
+    const std::optional<QByteArray>& text = *within;
     if (!text)
         return event;
     GstBuffer* changed = gst_buffer_new_memdup(text->constData(), gsize(text->size()));
@@ -121,7 +158,10 @@ GstBuffer* bounded(NamidoSubtitleRelay* relay, GstBuffer* event) {
 
 GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     NamidoSubtitleRelay* relay = relayOf(parent);
-    buffer = bounded(relay, buffer);
+    const std::optional<GstBuffer*> within = bounded(relay, buffer);
+    if (!within)
+        return GST_FLOW_FLUSHING;
+    buffer = *within;
     cuesOf(relay).keep(buffer);
     return passOn(relay, buffer);
 }
@@ -135,13 +175,17 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         cuesOf(relay).streamStarted(id ? id : "");
         break;
     }
+    case GST_EVENT_FLUSH_START:
+        relay->work->interrupt(); // the streaming thread is let go at once
+        break;
     case GST_EVENT_FLUSH_STOP:
+        relay->work->resume();
         cuesOf(relay).flushed();
         break;
     case GST_EVENT_CAPS: {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
-        followScript(relay, caps);
+        followStream(relay, caps);
         connectTo(relay, caps);
         break;
     }
@@ -258,7 +302,14 @@ gboolean srcQuery(GstPad* /*pad*/, GstObject* parent, GstQuery* query) {
     return gst_pad_peer_query(relayOf(parent)->sinkpad, query);
 }
 
+// Down from PAUSED the pads are deactivated, which waits for the streaming
+// thread: it is let go first, whatever event it is bounding.
 GstStateChangeReturn changeState(GstElement* element, GstStateChange transition) {
+    namido::media::DetachedWork& work = *reinterpret_cast<NamidoSubtitleRelay*>(element)->work;
+    if (transition == GST_STATE_CHANGE_PAUSED_TO_READY)
+        work.interrupt();
+    else if (transition == GST_STATE_CHANGE_READY_TO_PAUSED)
+        work.resume();
     const GstStateChangeReturn ret =
         GST_ELEMENT_CLASS(namido_subtitle_relay_parent_class)->change_state(element, transition);
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED && ret != GST_STATE_CHANGE_FAILURE)
@@ -290,6 +341,7 @@ void finalize(GObject* object) {
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
+    delete reinterpret_cast<NamidoSubtitleRelay*>(object)->work;
     G_OBJECT_CLASS(namido_subtitle_relay_parent_class)->finalize(object);
 }
 
@@ -331,7 +383,9 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     gst_element_add_pad(GST_ELEMENT(relay), relay->srcpad);
     relay->target = nullptr;
     relay->cues = nullptr;
-    relay->glyphBound = nullptr;
+    relay->glyphBound = new std::shared_ptr<const namido::media::SsaGlyphBound>();
+    relay->work = new namido::media::DetachedWork();
+    relay->textCues = TextCues::None;
 }
 
 namespace namido::media {

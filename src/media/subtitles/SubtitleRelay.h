@@ -14,9 +14,10 @@
 // activation from the caps upstream offers, else at its first caps event.
 // Until then, and when no renderer takes the stream, it is dropped and
 // playback goes on. After a seek it passes on again the cues it has kept that
-// run across the new place (see SubtitleCues.h). The events of an SSA/ASS
-// stream, a file's own track or a file beside it, are passed on with their
-// glyphs kept to a size the renderer can draw (SsaGlyphBound.h).
+// run across the new place (see SubtitleCues.h). Each cue, of a file's own
+// track or of a file beside it, is passed on bounded to what a screen can
+// show, at a cost the renderer can bear: an SSA/ASS stream's events by
+// SsaGlyphBound.h, a text stream's cues by SubtitleMarkup.h.
 
 #include "media/subtitles/SubtitleCues.h"
 
