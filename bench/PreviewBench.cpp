@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -257,16 +258,10 @@ double medianOf(const std::vector<Round>& rounds, double Round::*field) {
     return median(values);
 }
 
-std::string ratio(double value, double reference) {
-    if (reference <= 0 || value < 0)
-        return "-";
-    char text[16];
-    std::snprintf(text, sizeof text, "%.3f", value / reference);
-    return text;
-}
-
 void compareOn(const std::string& self, const std::string& clip, int runs) {
     std::map<std::string, std::vector<Round>> rounds;
+    std::map<std::string, std::vector<int>> runOf; // the round of each entry
+    std::set<int> failedRounds;
     for (int run = 1; run <= runs; ++run) {
         for (const char* mode : kModes) {
             ChildSpec spec;
@@ -274,6 +269,7 @@ void compareOn(const std::string& self, const std::string& clip, int runs) {
             const ChildResult r = bench::runChild(spec);
             if (!r.ok) {
                 std::fprintf(stderr, "run %d %s failed:\n%s\n", run, mode, r.output.c_str());
+                failedRounds.insert(run);
                 continue;
             }
             const Round round = roundOf(r);
@@ -286,6 +282,7 @@ void compareOn(const std::string& self, const std::string& clip, int runs) {
                          round.late, round.jitterMs, round.firstMs, round.laterMs, round.decoded,
                          round.answered, round.asked);
             rounds[mode].push_back(round);
+            runOf[mode].push_back(run);
         }
     }
     std::printf("\n%s, medians of %d rounds\n\n",
@@ -302,16 +299,29 @@ void compareOn(const std::string& self, const std::string& clip, int runs) {
                     medianOf(r, &Round::late), medianOf(r, &Round::jitterMs),
                     medianOf(r, &Round::firstMs), medianOf(r, &Round::laterMs));
     }
+    // Each round's rest and sweep against the none of the same round: a
+    // busy moment of the machine touches the three alike.
     const std::vector<Round>& none = rounds["none"];
     for (const char* mode : {"rest", "sweep"}) {
         const std::vector<Round>& r = rounds[mode];
-        if (r.empty() || none.empty())
+        std::vector<double> cpu;
+        std::vector<double> rss;
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto same = std::find(runOf["none"].begin(), runOf["none"].end(), runOf[mode][i]);
+            if (same == runOf["none"].end() || failedRounds.count(runOf[mode][i]))
+                continue;
+            const Round& reference = none[same - runOf["none"].begin()];
+            cpu.push_back(r[i].cpu / reference.cpu);
+            rss.push_back(r[i].rss / reference.rss);
+        }
+        if (cpu.empty())
             continue;
-        std::printf("%s / none: CPU %s, peak RSS %s, jitter %s (goal: CPU and frame timing "
-                    "within 5 %% while the pointer rests)\n",
-                    mode, ratio(medianOf(r, &Round::cpu), medianOf(none, &Round::cpu)).c_str(),
-                    ratio(medianOf(r, &Round::rss), medianOf(none, &Round::rss)).c_str(),
-                    ratio(medianOf(r, &Round::jitterMs), medianOf(none, &Round::jitterMs)).c_str());
+        std::printf("%s / none, median of the rounds' ratios: CPU %.3f, peak RSS %.3f; frames "
+                    "dropped %.0f / %.0f, late %.0f / %.0f (goal while the pointer rests: CPU "
+                    "and frame timing within 5 %%)\n",
+                    mode, median(cpu), median(rss), medianOf(r, &Round::dropped),
+                    medianOf(none, &Round::dropped), medianOf(r, &Round::late),
+                    medianOf(none, &Round::late));
     }
     std::fflush(stdout);
 }

@@ -18,8 +18,9 @@ SeekBarPreview::SeekBarPreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SeekBarPreview"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    // Painted whole every time: nothing behind it shows through.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Not marked opaque, though it paints every pixel: the video under an
+    // opaque child is painted through a clip with a hole, on a slow path
+    // (Qt then scales each frame in pieces, on its thread pool).
     hide();
 }
 
