@@ -1,6 +1,8 @@
 // The window's commands, declared once as a table from which the actions, the
-// buttons and the context menu are built.
+// buttons and the context menu are built. Their shortcuts are in the table of
+// all the window's keys (KeyTable.cpp).
 
+#include "app/KeyTable.h"
 #include "app/Namido1Form.h"
 #include "controls/BevelPanel.h"
 #include "controls/SeekBar.h"
@@ -28,7 +30,6 @@ struct Command {
     QAction* TNamido1Form::*member;
     const char* name;
     const char* caption;
-    const char* shortcut;
     Check check;
     bool enabled;
     const char* category;
@@ -46,53 +47,57 @@ const char* const TNamido1Form::kHomePage = "https://namido3.example.org/";
 void TNamido1Form::CreateCommands() {
     using F = TNamido1Form;
     const Command commands[] = {
-        {&F::ActionPlay1, "ActionPlay1", "再生(&P)", "Ctrl+P", Check::None, true, kControl,
+        {&F::ActionPlay1, "ActionPlay1", "再生(&P)", Check::None, true, kControl,
          &F::ActionPlay1Execute},
-        {&F::ActionStop1, "ActionStop1", "停止(&S)", "Ctrl+S", Check::None, true, kControl,
+        {&F::ActionStop1, "ActionStop1", "停止(&S)", Check::None, true, kControl,
          &F::ActionStop1Execute},
-        {&F::ActionFullScreeen1, "ActionFullScreeen1", "フルスクリーン(&F)", "F11",
-         Check::SetByHandler, true, kControl, &F::ActionFullScreeen1Execute},
-        {&F::ActionControl1, "ActionControl1", "コントロール表示(&V)", "F10", Check::SetByHandler,
-         true, kControl, &F::ActionControl1Execute},
-        {&F::FileOpen1, "FileOpen1", "開く(&O)...", "Ctrl+O", Check::None, true, kFile,
-         &F::FileOpen1Execute},
-        {&F::ActionLoop1, "ActionLoop1", "ループ(&L)", "", Check::TogglesItself, true, kControl,
+        {&F::ActionFullScreeen1, "ActionFullScreeen1", "フルスクリーン(&F)", Check::SetByHandler,
+         true, kControl, &F::ActionFullScreeen1Execute},
+        {&F::ActionControl1, "ActionControl1", "コントロール表示(&V)", Check::SetByHandler, true,
+         kControl, &F::ActionControl1Execute},
+        {&F::FileOpen1, "FileOpen1", "開く(&O)...", Check::None, true, kFile, &F::FileOpen1Execute},
+        {&F::ActionLoop1, "ActionLoop1", "ループ(&L)", Check::TogglesItself, true, kControl,
          &F::ActionLoop1Execute},
-        {&F::ActionReset1, "ActionReset1", "ActionReset1", "", Check::None, true, kControl,
+        {&F::ActionReset1, "ActionReset1", "ActionReset1", Check::None, true, kControl,
          &F::ActionReset1Execute},
-        {&F::ActionTopMost1, "ActionTopMost1", "常に最前面(&Z)", "", Check::TogglesItself, true,
+        {&F::ActionTopMost1, "ActionTopMost1", "常に最前面(&Z)", Check::TogglesItself, true,
          kControl, &F::ActionTopMost1Execute},
-        {&F::FileExit1, "FileExit1", "閉じる(&X)", "", Check::None, true, kFile,
-         &F::FileExit1Execute},
-        {&F::ActionSnap1, "ActionSnap1", "スナップショット(&N)", "Ctrl+C", Check::None, true,
-         kControl, &F::ActionSnap1Execute},
-        {&F::ActionSM1, "ActionSM1", "スナップモード(&M)", "", Check::TogglesItself, true, kControl,
+        {&F::FileExit1, "FileExit1", "閉じる(&X)", Check::None, true, kFile, &F::FileExit1Execute},
+        {&F::ActionSnap1, "ActionSnap1", "スナップショット(&N)", Check::None, true, kControl,
+         &F::ActionSnap1Execute},
+        {&F::ActionSM1, "ActionSM1", "スナップモード(&M)", Check::TogglesItself, true, kControl,
          &F::ActionSM1Execute},
-        {&F::ActionRelate1, "ActionRelate1", "関連づけ(&R)...", "", Check::None, true, kControl,
+        {&F::ActionRelate1, "ActionRelate1", "関連づけ(&R)...", Check::None, true, kControl,
          &F::ActionRelate1Execute},
-        {&F::ActionESC1, "ActionESC1", "ActionESC1", "Esc", Check::None, true, kControl,
+        {&F::ActionESC1, "ActionESC1", "ActionESC1", Check::None, true, kControl,
          &F::ActionESC1Execute},
-        {&F::BrowseURL1, "BrowseURL1", "作者ホームページ(&W)...", "", Check::None, true, kInternet,
+        {&F::BrowseURL1, "BrowseURL1", "作者ホームページ(&W)...", Check::None, true, kInternet,
          &F::BrowseURL1Execute},
-        {&F::ActionParent1, "ActionParent1", "親フォルダを開く(&U)", "", Check::None, true, kFile,
+        {&F::ActionParent1, "ActionParent1", "親フォルダを開く(&U)", Check::None, true, kFile,
          &F::ActionParent1Execute},
-        {&F::ActionInfo1, "ActionInfo1", "コーデックの情報(&I)...", "", Check::None, false,
-         kControl, &F::ActionInfo1Execute},
-        {&F::ActionDVDPlay1, "ActionDVDPlay1", "開く(&O)", "", Check::None, true, kControl,
+        {&F::ActionInfo1, "ActionInfo1", "コーデックの情報(&I)...", Check::None, false, kControl,
+         &F::ActionInfo1Execute},
+        {&F::ActionDVDPlay1, "ActionDVDPlay1", "開く(&O)", Check::None, true, kControl,
          &F::ActionDVDPlay1Execute},
-        {&F::ActionDVDMenu1, "ActionDVDMenu1", "ルート(&R)", "", Check::None, true, kControl,
+        {&F::ActionDVDMenu1, "ActionDVDMenu1", "ルート(&R)", Check::None, true, kControl,
          &F::ActionDVDMenu1Execute},
-        {&F::ActionDVDPrev1, "ActionDVDPrev1", "前(&P)", "", Check::None, true, kControl,
+        {&F::ActionDVDPrev1, "ActionDVDPrev1", "前(&P)", Check::None, true, kControl,
          &F::ActionDVDPrev1Execute},
-        {&F::ActionDVDNext1, "ActionDVDNext1", "次(&N)", "", Check::None, true, kControl,
+        {&F::ActionDVDNext1, "ActionDVDNext1", "次(&N)", Check::None, true, kControl,
          &F::ActionDVDNext1Execute},
-        {&F::ActionPriority1, "ActionPriority1", "優先度高(&T)", "", Check::TogglesItself, true,
+        {&F::ActionPriority1, "ActionPriority1", "優先度高(&T)", Check::TogglesItself, true,
          kControl, &F::ActionPriority1Execute},
+        {&F::ActionNextFile1, "ActionNextFile1", "次のファイル(&K)", Check::None, true, kFile,
+         &F::ActionNextFile1Execute},
+        {&F::ActionPrevFile1, "ActionPrevFile1", "前のファイル(&B)", Check::None, true, kFile,
+         &F::ActionPrevFile1Execute},
+        {&F::ActionResume1, "ActionResume1", "続きから再生(&E)", Check::TogglesItself, true,
+         kControl, &F::ActionResume1Execute},
     };
     for (const Command& command : commands) {
         auto* action = new QAction(QString::fromUtf8(command.caption), this);
         action->setObjectName(QLatin1String(command.name));
-        action->setShortcut(QKeySequence(QLatin1String(command.shortcut)));
+        action->setShortcut(ShortcutOf(command.name));
         action->setShortcutContext(Qt::WindowShortcut);
         action->setCheckable(command.check != Check::None);
         action->setEnabled(command.enabled);
@@ -110,7 +115,7 @@ void TNamido1Form::CreatePopupMenu() {
     MenuLoop1->setCheckable(true);
     // Ctrl+L belongs to this entry, so it acts where the menu's owners, the
     // video area and the control panel, have the focus.
-    MenuLoop1->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    MenuLoop1->setShortcut(ShortcutOf("MenuLoop1"));
     MenuLoop1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     VideoWindow->addAction(MenuLoop1);
     PanelAll1->addAction(MenuLoop1);
@@ -146,8 +151,12 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(ActionStop1);
     PopupMenu1->addAction(MenuLoop1);
     PopupMenu1->addMenu(DVDD1);
+    CreateChapterMenu();
+    PopupMenu1->addMenu(Chapters1);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(FileOpen1);
+    PopupMenu1->addAction(ActionNextFile1);
+    PopupMenu1->addAction(ActionPrevFile1);
     PopupMenu1->addMenu(Hist1);
     PopupMenu1->addAction(ActionParent1);
     PopupMenu1->addAction(ActionInfo1);
@@ -158,6 +167,7 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(MenuTopMost1);
     PopupMenu1->addAction(ActionFullScreeen1);
     PopupMenu1->addAction(ActionPriority1);
+    PopupMenu1->addAction(ActionResume1);
     PopupMenu1->addAction(menuFont1);
     PopupMenu1->addAction(ActionRelate1);
     PopupMenu1->addSeparator();

@@ -76,6 +76,7 @@ void TNamido1Form::OpenDvd(const QString& path) {
         // the video area move between: a knob that had the keyboard would
         // take them instead.
         VideoWindow->setFocus(Qt::OtherFocusReason);
+        ResumeDvd();
     } catch (...) {
         CloseMedia();
     }
@@ -84,11 +85,16 @@ void TNamido1Form::OpenDvd(const QString& path) {
 void TNamido1Form::ResumeDvdTime() {
     if (DvdControlAvailable()) {
         FilterGraph1->dvdPause();
-        FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(FDvdTime));
-        if (TsumamiRate1->Position() != 50)
-            FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
+        DvdPlayAtTime(FDvdTime);
     }
     FDvdSeekPending = false;
+}
+
+// A jump within the title, on at the rate knob's speed.
+void TNamido1Form::DvdPlayAtTime(int seconds) {
+    FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(seconds));
+    if (TsumamiRate1->Position() != 50)
+        FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
 }
 
 // A waiting seek belongs to the title in which the bar was moved: a new title
@@ -151,6 +157,7 @@ void TNamido1Form::FilterGraph1DVDCurrentHMSFTime(const DvdTimecode& time) {
     MoveDvdSeekBar();
     UpdateTimeDisplay();
     AnnounceLandedSeek();
+    ResumeDvdTitle();
 }
 
 void TNamido1Form::FilterGraph1DVDDiscEjected() {
@@ -176,14 +183,19 @@ void TNamido1Form::ActionDVDMenu1Execute() {
     FilterGraph1->dvdShowRootMenu();
 }
 
+// On a file with chapters the steps go through its chapters.
 void TNamido1Form::ActionDVDNext1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdNextChapter();
+    else
+        StepChapter(+1);
 }
 
 void TNamido1Form::ActionDVDPrev1Execute() {
     if (DvdControlAvailable())
         FilterGraph1->dvdPreviousChapter();
+    else
+        StepChapter(-1);
 }
 
 // The menu button under the pointer, in the picture's own pixels; the event

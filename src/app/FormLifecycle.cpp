@@ -79,6 +79,7 @@ void TNamido1Form::WireEngine() {
     connect(FilterGraph1, &MediaEngine::positionSettled, this, [this] {
         RunGuarded([this] {
             UpdateTimeDisplay();
+            KeySeekLanded();
             AnnounceLandedSeek();
         });
     });
@@ -86,6 +87,12 @@ void TNamido1Form::WireEngine() {
         RunGuarded([=, this] { FilterGraph1GraphVideoSizeChanged(width, height); });
     });
     connect(FilterGraph1, &MediaEngine::playbackError, this, &ShowErrorBox);
+    connect(FilterGraph1, &MediaEngine::audioOutputChanged, this,
+            [this] { RunGuarded([this] { FollowSoundOutput(); }); });
+    connect(FilterGraph1, &MediaEngine::chaptersChanged, this,
+            [this] { RunGuarded([this] { FilterGraph1ChaptersChanged(); }); });
+    connect(FilterGraph1, &MediaEngine::repeatEnded, this,
+            [this] { RunGuarded([this] { FilterGraph1RepeatEnded(); }); });
     WireDvdEvents();
 
     DSTrackBar1->setSource({
@@ -190,6 +197,7 @@ void TNamido1Form::FormCreate() {
         ApplySettings(TMemIniFileW(QString()));
     }
     LoadState();
+    ActionResume1->setChecked(FState.state().resumePlayback());
     FCurrentFile.clear();
     for (int i = 1; i <= ParamCountW(); ++i)
         QueueFile(ParamStrW(i));
@@ -260,7 +268,7 @@ bool TNamido1Form::FormCloseQuery() {
 QString TNamido1Form::AppShowHint() const {
     if (FCurrentFile.isEmpty() || !FilterGraph1->isActive())
         return QString();
-    return FCurrentFile + QStringLiteral("\r\n") + FContentInfo + FMediaTypeInfo;
+    return FCurrentFile + QStringLiteral("\r\n") + ChapterHint() + FContentInfo + FMediaTypeInfo;
 }
 
 void TNamido1Form::ShowDisplayHint(const QPoint& globalPos) {

@@ -4,9 +4,10 @@
 // its own source files: FormLifecycle.cpp (creation, show, close, hints),
 // FormLayout.cpp (controls and their places), Commands.cpp (the command table
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
-// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Settings.cpp, History.cpp,
-// Dvd.cpp, Tools.cpp, ShellIntegration.cpp, Mpris.cpp (the media keys service)
-// and SeekPreview.cpp (the picture over the seek bar).
+// Transport.cpp, Adjustments.cpp, WindowModes.cpp, Keys.cpp (the keys of the
+// video area and the control panel, after KeyTable.h), Settings.cpp,
+// History.cpp, Dvd.cpp, Tools.cpp, ShellIntegration.cpp, Mpris.cpp (the
+// media keys service) and SeekPreview.cpp (the picture over the seek bar).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -22,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QDBusConnection;
@@ -46,6 +48,7 @@ struct DvdTimecode;
 } // namespace media
 
 class BevelPanel;
+struct KeyBinding;
 class ScreenSaverInhibitor;
 class TDSDecForm;
 class SeekBar;
@@ -100,6 +103,8 @@ public:
     QAction* ActionFullScreeen1 = nullptr;
     QAction* ActionControl1 = nullptr;
     QAction* FileOpen1 = nullptr;
+    QAction* ActionNextFile1 = nullptr;
+    QAction* ActionPrevFile1 = nullptr;
     QAction* ActionLoop1 = nullptr;
     QAction* ActionReset1 = nullptr;
     QAction* ActionTopMost1 = nullptr;
@@ -116,12 +121,14 @@ public:
     QAction* ActionDVDPrev1 = nullptr;
     QAction* ActionDVDNext1 = nullptr;
     QAction* ActionPriority1 = nullptr;
+    QAction* ActionResume1 = nullptr;
 
     TwoColumnMenu* PopupMenu1 = nullptr;
     QAction* MenuLoop1 = nullptr;
     QAction* MenuTopMost1 = nullptr;
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
+    QMenu* Chapters1 = nullptr;
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -283,6 +290,7 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
+    void DvdPlayAtTime(int seconds);
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
     void ShowDvdMenuState();
@@ -300,8 +308,59 @@ private:
     void ActionDVDNext1Execute();
     void ActionDVDPrev1Execute();
 
+    // Resume.cpp
+    void ActionResume1Execute();
+    std::optional<std::pair<QString, FileIdentity>> ResumeKey() const;
+    std::optional<ResumePlace> RememberedPlace() const; // of the open medium, if any
+    void RememberResumePlace();                         // CloseMedia: where the medium is left
+    void ForgetResumePlace();                           // the medium played to its end
+    qint64 ResumePosition() const;                      // OpenMedia: where the file was left
+    void ShowResumedFile(qint64 position);              // OpenMedia: the file starts there
+    void ResumeDvd();      // OpenDvd: the title and time the disc was left at
+    void ResumeDvdTitle(); // a DVD time event: the title left plays
+
+    // AbRepeat.cpp
+    void AbRepeatKey(); // L: sets A, then B, then clears
+    void ClearAbRepeat();
+    void ShowRepeatMarks();
+    void FilterGraph1RepeatEnded();
+
+    // Chapters.cpp
+    void CreateChapterMenu();
+    void FilterGraph1ChaptersChanged();
+    void Chapters1Popup();
+    // -1: before the first, or none; `leeway` (100-ns units) early counts.
+    qsizetype CurrentChapter(qint64 leeway = 0) const;
+    void StepChapter(int step); // +1 the next chapter of the file, -1 the previous
+    void SeekToChapter(qsizetype index);
+    void SeekTo(qint64 position); // a seek of the window's own, the bar following
+    QString ChapterHint() const;
+
+    // FolderFiles.cpp
+    void ActionNextFile1Execute();
+    void ActionPrevFile1Execute();
+    void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
+
+    // OnScreen.cpp
+    // What a command did, written over the picture for a moment and told to
+    // screen readers.
+    void ShowOnPicture(const QString& text);
+
     // DvdKeys.cpp
     bool DvdMenuKeyDown(const QKeyEvent* event);
+
+    // Keys.cpp
+    void RunPanelKey(const KeyBinding& key);
+    void KeySeekBy(const KeyBinding& key);
+    void KeySeekToStart(const KeyBinding& key);
+    void KeyDvdSeekTo(const KeyBinding& key, int seconds);
+    void KeyFrameStep(const KeyBinding& key);
+    void KeySoundDelay(const KeyBinding& key);
+    void KeySubtitleDelay(const KeyBinding& key);
+    void ShowSeekMessage(const KeyBinding& key, qint64 position);
+    void KeySeekLanded();
+    void ApplyRememberedDelays();
+    void FollowSoundOutput();
 
     // Mpris.cpp
     void CreateMpris(const QDBusConnection& bus);
@@ -334,20 +393,34 @@ private:
     // Absolute paths that FileExistsW accepted, appended by QueueFile; taken
     // one medium at a time by OpenTimer1Timer.
     QStringList FPendingFiles;
-    QStringList FPlayableExtensions;      // FormCreate
-    int FVideoWidth = 0;                  // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    int FVideoHeight = 0;                 // FilterGraph1GraphVideoSizeChanged, CloseMedia
-    bool FOpening = false;                // OpenMedia, OpenDvd, CloseMedia
-    QString FMediaTypeInfo;               // CollectCodecInfo (when its inspection lands)
-    quint64 FInspection = 0;              // CollectCodecInfo: the inspection wanted
-    QString FContentInfo;                 // ReadContentInfo, CloseMedia
-    int FDvdTime = 0;                     // DVD events, DSTrackBar1Change, CloseMedia
-    int FDvdTitleLength = 0;              // DVD events, CloseMedia
-    unsigned FDvdTitle = 0;               // DVD events, CloseMedia
-    unsigned FDvdChapter = 0;             // DVD events, CloseMedia
-    unsigned FDvdChapterCount = 0;        // DVD events, CloseMedia
-    bool FDvdSeekPending = false;         // DSTrackBar1Change, DVD events, CloseMedia
-    bool FSeekToAnnounce = false;         // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    QStringList FPlayableExtensions; // FormCreate
+    int FVideoWidth = 0;             // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    int FVideoHeight = 0;            // FilterGraph1GraphVideoSizeChanged, CloseMedia
+    bool FOpening = false;           // OpenMedia, OpenDvd, CloseMedia
+    QString FMediaTypeInfo;          // CollectCodecInfo (when its inspection lands)
+    quint64 FInspection = 0;         // CollectCodecInfo: the inspection wanted
+    QString FContentInfo;            // ReadContentInfo, CloseMedia
+    int FDvdTime = 0;                // DVD events, DSTrackBar1Change, CloseMedia
+    int FDvdTitleLength = 0;         // DVD events, CloseMedia
+    unsigned FDvdTitle = 0;          // DVD events, CloseMedia
+    unsigned FDvdChapter = 0;        // DVD events, CloseMedia
+    unsigned FDvdChapterCount = 0;   // DVD events, CloseMedia
+    bool FDvdSeekPending = false;    // DSTrackBar1Change, DVD events, CloseMedia
+    bool FSeekToAnnounce = false;    // AnnounceSeekWhenLanded, AnnounceLandedSeek, CloseMedia
+    // A key's seek or frame step on its way: the thumb follows, and for a step
+    // the picture tells the frame, once it lands (KeySeekLanded).
+    bool FKeySeekPending = false; // KeySeekBy, KeyFrameStep, KeySeekLanded, CloseMedia
+    const KeyBinding* FFrameStepShown = nullptr; // KeyFrameStep, KeySeekLanded, CloseMedia
+    // The sound output the engine's sound delay is that of.
+    QString FSoundOutput; // ApplyRememberedDelays, FollowSoundOutput
+    // The title and time a DVD was left at, until that title plays (ResumeDvd,
+    // ResumeDvdTitle, CloseMedia), and the jumps asked for so far.
+    std::optional<ResumePlace> FDvdResume;
+    int FDvdResumeTries = 0;
+    QString FOnPictureText; // ShowOnPicture: the text written last
+    // The start of a part to repeat, set by L, until L sets its end (AbRepeatKey,
+    // ClearAbRepeat, CloseMedia).
+    std::optional<qint64> FRepeatA;
     QImage FIdleSource;                   // FormCreate
     QImage FIdleBitmap;                   // FormCreate, BuildIdleMosaic
     QWidget* FFullScreenWindow = nullptr; // EnterFullScreen

@@ -111,9 +111,11 @@ void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     BeginOpening();
     FilterGraph1->setFrameGrabberAttached(ActionSM1->isChecked());
     const auto finish = qScopeGuard([this] { EndOpening(); });
-    FilterGraph1->renderFile(FCurrentFile, subtitle);
+    const qint64 resumeAt = ResumePosition();
+    FilterGraph1->renderFile(FCurrentFile, subtitle, resumeAt);
     ResetRenderedGraph();
     DSTrackBar1->setEnabled(true);
+    ShowResumedFile(resumeAt);
     AddToHistory(FCurrentFile);
     SaveSettings();
     FOpening = false;
@@ -172,19 +174,26 @@ void TNamido1Form::ResetRenderedGraph() {
     FilterGraph1->setRate(1.0);
     FilterGraph1->setVolume(TsumamiVol1->Position() * 100);
     ResetAdjustments();
+    ApplyRememberedDelays();
     DSTrackBar1->setValue(0);
 }
 
 void TNamido1Form::CloseMedia() {
+    RememberResumePlace();
+    FDvdResume.reset();
     CloseCodecWindow();
     FOpening = false;
     FDvdTime = FDvdTitleLength = 0;
     FDvdTitle = FDvdChapter = FDvdChapterCount = 0;
     FDvdSeekPending = false;
     FSeekToAnnounce = false;
+    FKeySeekPending = false;
+    FFrameStepShown = nullptr;
     FilterGraph1->clearGraph();
     FilterGraph1->setActive(false);
     FilterGraph1->setMode(media::GraphMode::Normal);
+    FilterGraph1ChaptersChanged();
+    ClearAbRepeat();
     ActionInfo1->setEnabled(false);
     FCurrentFile.clear();
     CollectCodecInfo();

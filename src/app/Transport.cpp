@@ -76,6 +76,7 @@ void TNamido1Form::ActionLoop1Execute() {
 void TNamido1Form::FilterGraph1GraphComplete() {
     if (!FilterGraph1->isActive())
         return;
+    ForgetResumePlace();
     if (ActionLoop1->isChecked()) {
         Rewind();
         DSTrackBar1->setValue(0);

@@ -1,7 +1,8 @@
 // Window modes and input: full screen, the control panel and its cover, always
-// on top, Esc, the mouse on the video area, the knob keys, the wheel, the
-// context menu's checks, the window font and the video size.
+// on top, Esc, the mouse on the video area, the keys (which Keys.cpp runs),
+// the wheel, the context menu's checks, the window font and the video size.
 
+#include "app/KeyTable.h"
 #include "app/Namido1Form.h"
 #include "controls/BevelPanel.h"
 #include "controls/SeekBar.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace namido {
 
@@ -76,6 +78,10 @@ bool TNamido1Form::InputEventFilter(QObject* watched, QEvent* event) {
         // While a DVD menu shows, the video area's arrows and Enter choose its buttons.
         if (onVideo && DvdMenuKeyDown(static_cast<QKeyEvent*>(event)))
             return true;
+        // The focused seek bar moves its thumb with its own keys.
+        if (watched == DSTrackBar1 &&
+            SeekBar::isNavigationKey(static_cast<QKeyEvent*>(event)->key()))
+            return false;
         if (onVideo || watched == DSTrackBar1)
             return FormKeyDown(static_cast<QKeyEvent*>(event));
         break;
@@ -191,13 +197,21 @@ void TNamido1Form::ActionTopMost1Execute() {
     SaveSettings();
 }
 
+// A window that has its native window only asks the window system to keep
+// it on top. Changing the widget's flags instead would destroy and rebuild
+// the native window, which is then unmapped for a moment and placed anew
+// without knowing its frame, so the place saved at the close would be off by
+// the frame.
 void TNamido1Form::ApplyTopMost(bool onTop) {
     if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
         return;
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible)
-        show();
+    const Qt::WindowFlags flags = windowFlags() ^ Qt::WindowStaysOnTopHint;
+    if (QWindow* native = windowHandle()) {
+        overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
+    setWindowFlags(flags);
 }
 
 void TNamido1Form::SpeedButtonTopMost1Click() {
@@ -237,46 +251,23 @@ void TNamido1Form::PanelAll1Resize() {
                             std::max(panel.height(), 10));
 }
 
-// B, C, H, R, S and V step a knob: up without modifiers, down with Shift alone.
-// A step is one step of a turn, as with the mouse: the knob's change handler
-// applies it at once. T alone has a screen reader say the time display.
+// The keys of the video area and the control panel, as KeyTable.cpp lists
+// them (Keys.cpp runs them). B, C, H, R, S and V step a knob: up without
+// modifiers, down with Shift alone, and with any other modifiers, or a mouse
+// button held, they change nothing. A step is one step of a turn, as with the
+// mouse: the knob's change handler applies it at once.
 bool TNamido1Form::FormKeyDown(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (event->key() == Qt::Key_T && modifiers == Qt::NoModifier) {
-        AnnounceTimeDisplay();
+    const KeyBinding* key = FindPanelKey(event->key(), event->modifiers());
+    if (IsKnobLetter(event->key())) {
+        if (key && QGuiApplication::mouseButtons() == Qt::NoButton)
+            RunPanelKey(*key);
+        if (event->key() == Qt::Key_R)
+            TsumamiRate1->repaint();
         return true;
     }
-    TTsumami* knob = nullptr;
-    switch (event->key()) {
-    case Qt::Key_B:
-        knob = TsumamiBright1;
-        break;
-    case Qt::Key_C:
-        knob = TsumamiContrast1;
-        break;
-    case Qt::Key_H:
-        knob = TsumamiHue1;
-        break;
-    case Qt::Key_R:
-        knob = TsumamiRate1;
-        break;
-    case Qt::Key_S:
-        knob = TsumamiSaturation1;
-        break;
-    case Qt::Key_V:
-        knob = TsumamiVol1;
-        break;
-    default:
+    if (!key)
         return false;
-    }
-    const bool buttonHeld = QGuiApplication::mouseButtons() != Qt::NoButton;
-    if (!buttonHeld && modifiers == Qt::NoModifier)
-        knob->turnBy(+1);
-    else if (!buttonHeld && modifiers == Qt::ShiftModifier)
-        knob->turnBy(-1);
-    if (knob == TsumamiRate1)
-        TsumamiRate1->repaint();
+    RunPanelKey(*key);
     return true;
 }
 

@@ -12,25 +12,6 @@
 #include <utility>
 
 namespace namido {
-namespace {
-
-bool IsSeekKey(int key) {
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setRange(0, 0);
@@ -60,6 +41,22 @@ void SeekBar::startTimer() {
 
 void SeekBar::stopTimer() {
     timer_.stop();
+}
+
+bool SeekBar::isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 SeekBar::SeekTarget(qint64 stopPosition, int position, int maximum) {
@@ -161,7 +158,7 @@ void SeekBar::seekToThumb() {
 
 void SeekBar::keyPressEvent(QKeyEvent* event) {
     QSlider::keyPressEvent(event);
-    if (!IsSeekKey(event->key()) || !event->isAccepted())
+    if (!isNavigationKey(event->key()) || !event->isAccepted())
         return;
     keyboardMovePending_ = true;
     keyPause_.start(); // again at every repeat
@@ -169,7 +166,7 @@ void SeekBar::keyPressEvent(QKeyEvent* event) {
 
 void SeekBar::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
-    if (IsSeekKey(event->key()) && !event->isAutoRepeat())
+    if (isNavigationKey(event->key()) && !event->isAutoRepeat())
         seekKeyboardMove();
 }
 
@@ -196,9 +193,10 @@ void SeekBar::changeEvent(QEvent* event) {
 // (the style itself decides, from the window's state).
 void SeekBar::paintEvent(QPaintEvent* event) {
     QSlider::paintEvent(event);
+    QStylePainter painter(this);
+    paintMarks(painter);
     if (!hasFocus())
         return;
-    QStylePainter painter(this);
     QStyleOptionFocusRect frame;
     frame.initFrom(this);
     frame.backgroundColor = palette().color(QPalette::Window);

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QSlider>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+
+class QPainter;
 
 namespace namido {
 
@@ -61,6 +66,27 @@ public:
 
     // The seek target of a release: stop position × position div maximum.
     static qint64 SeekTarget(qint64 stopPosition, int position, int maximum);
+    // The keys that move the focused bar's thumb, with any modifiers: the
+    // arrows, Page Up, Page Down, Home and End.
+    static bool isNavigationKey(int key);
+
+    // The starts of a medium's chapters, in seconds, ticked below the groove,
+    // with their names: a screen reader hears the name of the chapter the
+    // thumb is in.
+    struct ChapterMark {
+        double seconds = 0;
+        QString name;
+        bool operator==(const ChapterMark&) const = default;
+    };
+    void setChapterMarks(QList<ChapterMark> marks);
+    const QList<ChapterMark>& chapterMarks() const { return chapterMarks_; }
+    // The name of the chapter `seconds` lies in; empty before the first.
+    QString chapterAt(double seconds) const;
+    // The part played over and over, in seconds, shaded on the groove; its
+    // start alone is a line while the end is still to come.
+    void setRepeatMarks(std::optional<double> from, std::optional<double> to);
+    std::optional<double> repeatFrom() const { return repeatFrom_; }
+    std::optional<double> repeatTo() const { return repeatTo_; }
 
 signals:
     void OnTimer(qint64 currentMs, qint64 durationMs);
@@ -82,6 +108,9 @@ protected:
 
 private:
     void timerTick();
+    // SeekBarMarks.cpp: where a time lies along the groove, and the marks.
+    std::optional<double> xOfSeconds(double seconds) const;
+    void paintMarks(QPainter& painter) const;
     // Seeks to the place the thumb shows, then raises OnSetPos.
     void seekToThumb();
     void seekKeyboardMove();
@@ -96,6 +125,9 @@ private:
     Source source_;
     bool leftButtonHeld_ = false;
     bool keyboardMovePending_ = false; // the keys moved the thumb; no seek yet
+    QList<ChapterMark> chapterMarks_;
+    std::optional<double> repeatFrom_;
+    std::optional<double> repeatTo_;
 };
 
 } // namespace namido

@@ -46,11 +46,15 @@ void* SeekBarAccessible::interface_cast(QAccessible::InterfaceType type) {
 QString SeekBarAccessible::text(QAccessible::Text type) const {
     const bool hasTime = bar()->isEnabled() && bar()->maximum() > 0;
     switch (type) {
-    case QAccessible::Description:
+    case QAccessible::Description: {
         if (!hasTime)
             return QAccessibleWidget::text(type);
-        return ClockText(bar()->secondsAt(bar()->value())) + QStringLiteral(" / ") +
-               ClockText(bar()->secondsAt(bar()->maximum()));
+        const double seconds = bar()->secondsAt(bar()->value());
+        const QString chapter = bar()->chapterAt(seconds);
+        return ClockText(seconds) + QStringLiteral(" / ") +
+               ClockText(bar()->secondsAt(bar()->maximum())) +
+               (chapter.isEmpty() ? QString() : QStringLiteral(" ") + chapter);
+    }
     case QAccessible::Value:
         return hasTime ? ClockText(bar()->secondsAt(bar()->value())) : QString();
     default:

@@ -4,8 +4,9 @@
 // whose value is the thumb's time in seconds, from 0 to the medium's length,
 // in steps of what one step of the bar stands for. Its description, and its
 // value as text, read the time as the time display writes it ("0:04:33 /
-// 0:10:00"), worked out when asked, so that no change is sent while a medium
-// plays. Setting the value from a screen reader seeks there.
+// 0:10:00"; the description adds the name of the chapter it is in), worked
+// out when asked, so that no change is sent while a medium plays. Setting the
+// value from a screen reader seeks there.
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

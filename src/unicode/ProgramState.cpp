@@ -235,6 +235,7 @@ FileIdentity IdentityOfFile(const QString& path) {
 }
 
 ProgramState::ProgramState(StateLists lists) {
+    lists_.resumePlayback = lists.resumePlayback;
     lists_.resume = Normalized(lists.resume, kRememberedFiles);
     lists_.fileTracks = Normalized(lists.fileTracks, kRememberedFiles);
     lists_.folderTracks = Normalized(lists.folderTracks, kRememberedFolders);

@@ -123,8 +123,12 @@ struct SoundDelayEntry {
     bool operator==(const SoundDelayEntry&) const = default;
 };
 
-// The lists as stored, each newest first.
+// The lists as stored, each newest first, and the switches of the features
+// that use them.
 struct StateLists {
+    // Files reopen where they were left (the resume places below are kept
+    // only while this is on).
+    bool resumePlayback = false;
     QList<ResumeEntry> resume;
     QList<FileTracksEntry> fileTracks;
     QList<FolderTracksEntry> folderTracks;
@@ -143,6 +147,9 @@ public:
     explicit ProgramState(StateLists lists);
 
     // --- Resume places: at most kRememberedFiles -----------------------------
+    // Whether the user asked for files to reopen where they were left.
+    bool resumePlayback() const { return lists_.resumePlayback; }
+    void setResumePlayback(bool on) { lists_.resumePlayback = on; }
     // The place the file was left at, while it is the file it was left in.
     std::optional<ResumePlace> resumePlace(const QString& path, const FileIdentity& identity) const;
     void rememberResumePlace(const QString& path, const FileIdentity& identity,

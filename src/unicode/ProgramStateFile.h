@@ -7,6 +7,7 @@
 // The format: one JSON document in UTF-8, an object with
 //
 //   "format": "namido3-state", "version": 1      (both required)
+//   "resumePlayback": true | false                (false when left out)
 //   "resume":         [{"path", "size", "mtime", "mtimeNs", "position", "dvdTitle"?}]
 //   "fileTracks":     [{"path", "size", "mtime", "mtimeNs", "choices": [CHOICE]}]
 //   "folderTracks":   [{"folder", "choices": [CHOICE]}]

@@ -19,6 +19,7 @@ constexpr int kVersion = 1;
 // Member names.
 const QString kFormatKey = QStringLiteral("format");
 const QString kVersionKey = QStringLiteral("version");
+const QString kResumePlaybackKey = QStringLiteral("resumePlayback");
 const QString kResumeKey = QStringLiteral("resume");
 const QString kFileTracksKey = QStringLiteral("fileTracks");
 const QString kFolderTracksKey = QStringLiteral("folderTracks");
@@ -316,6 +317,8 @@ std::optional<ProgramState> ParseProgramState(const QByteArray& bytes) {
     if (!IsThisFormat(root))
         return std::nullopt;
     StateLists lists;
+    // Anything but true leaves the switch as it starts: off.
+    lists.resumePlayback = root.value(kResumePlaybackKey).toBool(false);
     lists.resume = ListFrom<ResumeEntry>(root, kResumeKey, ResumeFrom);
     lists.fileTracks = ListFrom<FileTracksEntry>(root, kFileTracksKey, FileTracksFrom);
     lists.folderTracks = ListFrom<FolderTracksEntry>(root, kFolderTracksKey, FolderTracksFrom);
@@ -330,6 +333,7 @@ QByteArray SerializeProgramState(const ProgramState& state) {
     const QJsonObject root{
         {kFormatKey, kFormat},
         {kVersionKey, kVersion},
+        {kResumePlaybackKey, lists.resumePlayback},
         {kResumeKey, ToJson(lists.resume)},
         {kFileTracksKey, ToJson(lists.fileTracks)},
         {kFolderTracksKey, ToJson(lists.folderTracks)},

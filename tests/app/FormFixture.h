@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
+#include "unicode/ProgramStateFile.h"
 #include "unicode/wsFileOp.h"
 
 #include <QApplication>
@@ -36,12 +37,14 @@ protected:
         ASSERT_TRUE(temp.isValid());
         qputenv("XDG_DATA_HOME", QFile::encodeName(temp.filePath("data")));
         QFile::remove(SettingsFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
         form = std::make_unique<TNamido1Form>();
         access = std::make_unique<FormTestAccess>(*form);
     }
     void TearDown() override {
         form.reset();
         QFile::remove(SettingsFile());
+        QFile::remove(StateFileBeside(SettingsFile()));
     }
     static QString SettingsFile() { return ChangeFileExtW(ParamStrW(0), ".ini"); }
 

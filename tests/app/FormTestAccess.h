@@ -43,6 +43,8 @@ public:
     ProgramStateFile& stateFile() { return f.FState; }
     void loadState() { f.LoadState(); }
     void saveState() { f.SaveState(); }
+    // What the window wrote over the picture last.
+    const QString& onPictureText() const { return f.FOnPictureText; }
 
     void openTimerTick() { f.OpenTimer1Timer(); }
     void openMedia(const QString& path) { f.OpenMedia(path); }

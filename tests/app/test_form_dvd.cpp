@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "media/engine/MediaEngine.h"
 #include "media/output/VideoWindow.h"
+#include "unicode/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,6 +177,30 @@ TEST_F(FormDvdTest, AClickOnButtonTwoPlaysTitleTwo) {
     EXPECT_TRUE(kLayout.match(Display()).hasMatch()) << Display().toStdString();
 }
 
+// A title left part way goes on from there once the disc is opened again and
+// that title chosen: the disc's menus come first, as ever.
+TEST_F(FormDvdTest, ATitleLeftPartWayGoesOnFromThereWhenItPlaysAgain) {
+    form->ActionResume1->trigger();
+    access->stateFile().state().rememberResumePlace(Ifo(), IdentityOfFile(Ifo()),
+                                                    {12 * 10'000'000LL, 2});
+    OpenToMenu();
+    EXPECT_TRUE(access->onPictureText().isEmpty());
+    ASSERT_TRUE(ChooseTitle(kButton2, 2));
+    // Twelve seconds in, the third chapter, by a jump: the second (from 5 s
+    // to 10 s) is never seen on the way.
+    bool secondChapterSeen = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            secondChapterSeen = secondChapterSeen || Near(Centre(), kTitle2Chapter2);
+            return Near(Centre(), kTitle2Chapter3);
+        },
+        kBound));
+    EXPECT_FALSE(secondChapterSeen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 12; }, kBound));
+    EXPECT_TRUE(access->onPictureText().contains(QStringLiteral("0:00:12")))
+        << access->onPictureText().toStdString();
+}
+
 // The menu shows which button the pointer is on: the disc's highlight frame
 // follows it from button to button.
 TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
@@ -196,6 +221,40 @@ TEST_F(FormDvdTest, TheButtonUnderThePointerIsHighlighted) {
             kBound))
             << "seen #" << QString::number(At(on), 16).toStdString();
     }
+}
+
+// The keys of the video area: in a menu the arrows move between its buttons
+// and Enter chooses one, nothing seeks; in a title the arrows and Home seek
+// within it, as the seek bar does, and the picture says where to.
+TEST_F(FormDvdTest, InTheMenuTheArrowsChooseButtonsAndInATitleTheySeek) {
+    OpenToMenu();
+    form->VideoWindow->setFocus();
+    const QPointF edge2(520, 304); // the middle of button 2's upper edge, its frame's place
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+            return QTest::qWaitFor([&] { return Near(At(edge2), kHighlight); }, 1500);
+        },
+        kBound))
+        << "button 2 highlighted: #" << QString::number(At(edge2), 16).toStdString();
+    EXPECT_TRUE(form->VideoWindow->message().isEmpty()) << "no seek in a menu";
+    QTest::keyClick(form->VideoWindow, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTitle() == 2; }, kBound));
+    ASSERT_TRUE(WaitForPicture(kTitle2Chapter1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= 1; }, kBound));
+
+    // Two presses from the first seconds land in chapter 3 (10 to 15 s).
+    const int from = access->dvdTime();
+    QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+    QTest::keyClick(form->VideoWindow, Qt::Key_Right);
+    EXPECT_EQ(form->VideoWindow->message(),
+              QStringLiteral("0:00:%1 / 0:00:20").arg(from + 10, 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access->dvdTime() >= from + 10; }, kBound));
+    QTest::keyClick(form->VideoWindow, Qt::Key_Home);
+    EXPECT_EQ(form->VideoWindow->message(), QStringLiteral("0:00:00 / 0:00:20"));
+    EXPECT_TRUE(WaitForPicture(kTitle2Chapter1));
+    EXPECT_EQ(access->dvdTitle(), 2u) << "the start of the title, not the menu";
 }
 
 // A knob that had the keyboard gives it up to a DVD's menu as the disc opens:

@@ -246,14 +246,14 @@ TEST_F(FormTest, ContextMenuInTwoColumns) {
     };
     ASSERT_EQ(form->PopupMenu1->columnCount(), 2);
     EXPECT_EQ(captions(form->PopupMenu1->column(0)),
-              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "-",
-                           "開く(&O)...", "履歴(&H)", "親フォルダを開く(&U)",
-                           "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
-    EXPECT_EQ(
-        captions(form->PopupMenu1->column(1)),
-        QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)", "優先度高(&T)",
-                     "フォント(&N)...", "関連づけ(&R)...", "-", "スナップモード(&M)",
-                     "スナップショット(&N)", "-", "作者ホームページ(&W)..."}));
+              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "チャプター(&C)",
+                           "-", "開く(&O)...", "次のファイル(&K)", "前のファイル(&B)", "履歴(&H)",
+                           "親フォルダを開く(&U)", "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
+    EXPECT_EQ(captions(form->PopupMenu1->column(1)),
+              QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)",
+                           "優先度高(&T)", "続きから再生(&E)", "フォント(&N)...", "関連づけ(&R)...",
+                           "-", "スナップモード(&M)", "スナップショット(&N)", "-",
+                           "作者ホームページ(&W)..."}));
     EXPECT_EQ(captions(form->DVDD1->actions()),
               QStringList({"開く(&O)", "ルート(&R)", "次(&N)", "前(&P)"}));
     ASSERT_EQ(form->Hist1->actions().size(), 30);

@@ -491,6 +491,31 @@ TEST_F(FormMediaTest, ResetWithNothingOpenLeavesRateAndVolumeKnobs) {
     EXPECT_EQ(form->TsumamiSaturation1->Position(), 50);
 }
 
+int OpenDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Each file played and replaced leaves nothing behind: a graph kept alive
+// would keep its descriptors (a bus's and each buffer pool's wake-up pair)
+// and its buffers, so that a long session, or a few hundred files handed over
+// at once, runs the program out of descriptors and memory.
+TEST_F(FormMediaTest, FileAfterFileHoldsNoMoreDescriptorsThanTheFirst) {
+    const char* const clips[] = {"clip.mp4", "clip.mkv", "clip.avi"};
+    const auto playEach = [&] {
+        for (const char* clip : clips) {
+            Open(fixture(clip));
+            ASSERT_TRUE(WaitForState(GraphState::Playing)) << clip;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->VideoWindow->hasFrame(); }, kBound));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(playEach()); // what the first ones open once (the sound server, ...)
+    const int afterFirstRound = OpenDescriptors();
+    for (int round = 0; round < 3; ++round)
+        ASSERT_NO_FATAL_FAILURE(playEach());
+    // Nine more files: a graph lost per file shows as two descriptors or more each.
+    EXPECT_LT(OpenDescriptors() - afterFirstRound, 6);
+}
+
 TEST_F(FormMediaTest, TheQueueOpensTheFirstAndSkipsMissingFiles) {
     access->pendingFiles() = {temp.filePath("gone.mp4")};
     access->openTimerTick();

@@ -48,6 +48,67 @@ QProcess& ProgramSandbox::start(const QStringList& arguments) {
     return m_process;
 }
 
+namespace {
+
+constexpr int kBoundMs = 20000;
+
+} // namespace
+
+WindowManager::WindowManager() {
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process.waitForStarted(kBoundMs))
+        return;
+    // It announces itself on a window of its own; one that has just ended
+    // may leave its announcement behind for a moment.
+    m_running = QTest::qWaitFor(
+        [] {
+            const QString check =
+                WindowProperty(QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK"))
+                    .section('#', 1)
+                    .trimmed();
+            return !check.isEmpty() && WindowProperty(check, QStringLiteral("_NET_WM_NAME"))
+                                           .contains(QStringLiteral("Openbox"));
+        },
+        kBoundMs);
+}
+
+WindowManager::~WindowManager() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QString Xdo(const QStringList& arguments) {
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), arguments);
+    xdo.waitForFinished(kBoundMs);
+    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+}
+
+QString WindowProperty(const QString& window, const QString& name) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), window == QLatin1String("-root")
+                                             ? QStringList{window, name}
+                                             : QStringList{QStringLiteral("-id"), window, name});
+    xprop.waitForFinished(kBoundMs);
+    return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+QRect WindowGeometry(const QString& window) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    info.waitForFinished(kBoundMs);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    auto field = [&](const QString& name) {
+        const qsizetype at = text.indexOf(name);
+        return at < 0 ? -1 : text.mid(at + name.size()).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QRect(field(QStringLiteral("Absolute upper-left X:")),
+                 field(QStringLiteral("Absolute upper-left Y:")), field(QStringLiteral("Width:")),
+                 field(QStringLiteral("Height:")));
+}
+
 PrivateSessionBus::PrivateSessionBus() {
     if (!m_temp.isValid() ||
         QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())

@@ -5,6 +5,7 @@
 // (the hand-off socket), data and configuration folders.
 
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
 namespace namido::test {
@@ -36,6 +37,30 @@ private:
     QProcess m_process;
     bool m_valid = false;
 };
+
+// A window manager (openbox) on the test's X screen, which frames, places
+// and focuses windows as on a desktop, for as long as it lives.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // False when openbox is missing or did not announce itself.
+    bool isRunning() const { return m_running; }
+
+private:
+    QProcess m_process;
+    bool m_running = false;
+};
+
+// Runs xdotool, the X server's stand-in for a person at the keyboard and
+// the mouse; its output.
+QString Xdo(const QStringList& arguments);
+// An X window's property as xprop prints it ("-root" for the root window).
+QString WindowProperty(const QString& window, const QString& name);
+// An X window's place on the screen and size, its frame left out.
+QRect WindowGeometry(const QString& window);
 
 // A session bus of the test's own, for as long as it lives.
 class PrivateSessionBus {

@@ -493,6 +493,8 @@ TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves)
         "menu item | DVD操作(D) | ShowMenu",
         "separator |  | ",
         "menu item | 開く(O)... | Press",
+        "menu item | 次のファイル(K) | Press",
+        "menu item | 前のファイル(B) | Press",
         "menu item | 履歴(H) | ShowMenu",
         "menu item | 親フォルダを開く(U) | Press",
         "menu item | コーデックの情報(I)... | disabled | Press",
@@ -502,6 +504,7 @@ TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves)
         "check box | 常に最前面(Z) | Press",
         "check box | フルスクリーン(F) | Press",
         "check box | 優先度高(T) | Press",
+        "check box | 続きから再生(E) | Press",
         "menu item | フォント(N)... | Press",
         "menu item | 関連づけ(R)... | Press",
         "separator |  | ",
@@ -559,7 +562,7 @@ TEST_F(AccessibilityTest, TheOpenMenusAreChildrenOfTheApplication) {
     ASSERT_TRUE(WaitFor([&] { return openMenus().size() == 1; })) << Log().toStdString();
     ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"再生(P)", "停止(S)", "リピート(L)", "DVD操作(D)"}));
     const Node menu = std::move(openMenus().front());
-    EXPECT_EQ(Children(menu.get()).size(), 22u);
+    EXPECT_EQ(Children(menu.get()).size(), 25u);
     const Node parent(atspi_accessible_get_parent(menu.get(), nullptr));
     ASSERT_TRUE(parent);
     EXPECT_EQ(Role(parent.get()), "application");

@@ -1,12 +1,11 @@
 // The real program on a session bus of the test's own: what the keyboard's
 // media keys and the desktop's sound applet see of it and do with it.
 
+#include "MprisClient.h"
 #include "ProgramSandbox.h"
 #include "fixtures.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -14,17 +13,16 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace {
 
 using namido::test::fixture;
 
 constexpr int kBound = 30000;
-const QString kService = QStringLiteral("org.mpris.MediaPlayer2.namido3");
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+using Mpris = namido::test::MprisClient;
+const QString& kService = Mpris::kService;
+const QString& kPath = Mpris::kPath;
+const QString& kPlayer = Mpris::kPlayer;
+const QString& kProperties = Mpris::kProperties;
 
 // Records the player's PropertiesChanged and Seeked signals.
 class SignalLog : public QObject {
@@ -42,26 +40,12 @@ public slots:
     void seeked(qlonglong position) { seeks.append(position); }
 };
 
-QVariant Unwrap(const QVariant& value) {
-    if (value.canConvert<QDBusVariant>())
-        return Unwrap(value.value<QDBusVariant>().variant());
-    if (value.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-    return value;
-}
-
-class MprisTest : public ::testing::Test {
+class MprisTest : public namido::test::MprisProgramTest {
 protected:
     void SetUp() override {
-        if (bus_.address().isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        ASSERT_TRUE(sandbox.isValid());
-        static std::atomic<int> connections;
-        connection = QDBusConnection::connectToBus(
-            bus_.address(), QStringLiteral("mpris-test-%1").arg(++connections));
-        ASSERT_TRUE(connection.isConnected());
-        sandbox.environment().insert("DBUS_SESSION_BUS_ADDRESS", bus_.address());
-        sandbox.environment().insert("QT_QPA_PLATFORM", "offscreen");
+        MprisProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         connection.connect(kService, kPath, kProperties, "PropertiesChanged", &log,
                            SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
         connection.connect(kService, kPath, kPlayer, "Seeked", &log, SLOT(seeked(qlonglong)));
@@ -70,41 +54,33 @@ protected:
     // Starts the program and waits for it on the bus.
     void Start(const QStringList& arguments) {
         sandbox.start(arguments);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return connection.interface()->isServiceRegistered(kService).value(); }, kBound));
+        ASSERT_TRUE(client.waitForPlayer());
     }
 
     QDBusMessage Call(const QString& interface, const QString& method,
                       const QVariantList& arguments = {}) {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
-        message.setArguments(arguments);
-        return connection.call(message, QDBus::Block, kBound);
+        return client.call(interface, method, arguments);
     }
     QVariant Get(const QString& name, const QString& interface = kPlayer) {
-        const QDBusMessage reply = Call(kProperties, "Get", {interface, name});
-        return reply.arguments().isEmpty() ? QVariant() : Unwrap(reply.arguments().first());
+        return client.get(name, interface);
     }
     void Set(const QString& name, const QVariant& value) {
         const QDBusMessage reply =
             Call(kProperties, "Set", {kPlayer, name, QVariant::fromValue(QDBusVariant(value))});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     }
-    QVariantMap Metadata() { return Get("Metadata").toMap(); }
-    qlonglong Position() { return Get("Position").toLongLong(); }
-    bool WaitForStatus(const QString& status) {
-        return QTest::qWaitFor([&] { return Get("PlaybackStatus").toString() == status; }, kBound);
-    }
+    QVariantMap Metadata() { return client.metadata(); }
+    qlonglong Position() { return client.position(); }
+    bool WaitForStatus(const QString& status) { return client.waitForStatus(status); }
     bool Announced(const QString& name, const QVariant& value) const {
         for (const QVariantMap& change : log.changes) {
-            if (change.contains(name) && Unwrap(change.value(name)) == value)
+            if (change.contains(name) && Mpris::unwrap(change.value(name)) == value)
                 return true;
         }
         return false;
     }
 
-    namido::test::PrivateSessionBus bus_;
-    namido::test::ProgramSandbox sandbox;
-    QDBusConnection connection{QString()};
+    QDBusConnection& connection = client.connection();
     SignalLog log;
 };
 

@@ -1,5 +1,6 @@
 // The real program on a real X server: what a person sees on the screen.
 
+#include "ProgramSandbox.h"
 #include "colours.h"
 #include "fixtures.h"
 #include "unicode/TextCodecs.h"
@@ -16,10 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace {
+
+using namido::test::WindowGeometry;
+using namido::test::Xdo;
 
 constexpr int kBound = 30000;
 
@@ -132,14 +137,6 @@ TEST_F(ProgramTest, WithNothingOpenTheVideoAreaShowsMovingNoise) {
     EXPECT_EQ(CountPixels(first, IsBarYellow), 0);
 }
 
-// Runs xdotool, the X server's stand-in for a person at the keyboard.
-QString Xdo(const QStringList& arguments) {
-    QProcess xdo;
-    xdo.start("xdotool", arguments);
-    xdo.waitForFinished(kBound);
-    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
-}
-
 // The first window that meets xdotool's search criteria, searched again until one
 // shows: xdotool's own waiting (--sync) gives up at an X error when a window
 // goes away in the middle of its search, as popups and boxes do.
@@ -152,19 +149,6 @@ QString FindWindow(const QStringList& criteria) {
         },
         kBound);
     return found;
-}
-
-QRect WindowGeometry(const QString& window) {
-    QProcess info;
-    info.start("xwininfo", {"-id", window});
-    info.waitForFinished(kBound);
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    auto field = [&](const QString& name) {
-        const qsizetype at = text.indexOf(name);
-        return at < 0 ? -1 : text.mid(at + name.size()).section('\n', 0, 0).trimmed().toInt();
-    };
-    return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
-                 field("Height:"));
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -417,31 +401,15 @@ class ProgramUnderWindowManagerTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        windowManager.start("openbox", {"--sm-disable"});
-        ASSERT_TRUE(windowManager.waitForStarted(kBound));
-        // The window manager announces itself on a window of its own; one that
-        // has just ended may leave its announcement behind for a moment.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [] {
-                const QString check =
-                    Property("-root", "_NET_SUPPORTING_WM_CHECK").section('#', 1).trimmed();
-                return !check.isEmpty() && Property(check, "_NET_WM_NAME").contains("Openbox");
-            },
-            kBound));
+        windowManager = std::make_unique<namido::test::WindowManager>();
+        ASSERT_TRUE(windowManager->isRunning()) << "openbox";
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        windowManager.terminate();
-        if (!windowManager.waitForFinished(5000))
-            windowManager.kill();
-        windowManager.waitForFinished(5000);
+        windowManager.reset();
     }
     static QString Property(const QString& window, const QString& name) {
-        QProcess xprop;
-        xprop.start("xprop", window == "-root" ? QStringList{"-root", name}
-                                               : QStringList{"-id", window, name});
-        xprop.waitForFinished(kBound);
-        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        return namido::test::WindowProperty(window, name);
     }
     // The window's outer rectangle, its frame included; empty until it is framed.
     static QRect OuterRectangle(const QString& window) {
@@ -505,7 +473,7 @@ protected:
         return QRect(value("LEFT"), value("TOP"), value("RIGHT"), value("BOTTOM"));
     }
 
-    QProcess windowManager;
+    std::unique_ptr<namido::test::WindowManager> windowManager;
 };
 
 // F11 twice brings the window back where it was; a close from full screen
@@ -601,6 +569,52 @@ TEST_F(ProgramUnderWindowManagerTest, WithoutAStoredRectangleSavesKeepTheFramedP
     process.kill();
     process.waitForFinished(kBound);
     EXPECT_EQ(StoredRectangle(), outer);
+}
+
+// Always on top switched from the context menu while a clip plays keeps the
+// window where it is, and the close stores that place: rebuilding the native
+// window for the switch would place it anew without its frame, and each run
+// would then start a frame's height higher.
+TEST_F(ProgramUnderWindowManagerTest, AlwaysOnTopSwitchedWhileAClipPlaysKeepsThePlaceStored) {
+    const struct {
+        const char* name;
+        int switches;
+        bool onTop;
+    } cases[] = {{"switched on", 1, true}, {"switched on and off", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile seed(temp.filePath("namido3.ini"));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("[RECT]\r\nTOP=100\r\nLEFT=150\r\nRIGHT=600\r\nBOTTOM=500\r\n");
+        seed.close();
+        QRect outer;
+        const QString window = StartAndWaitFramed({namido::test::fixture("timed.mp4")}, outer);
+        ASSERT_FALSE(outer.isEmpty());
+        const auto shownWindow = [&] {
+            return FindWindow({"--onlyvisible", "--pid", QString::number(process.processId()),
+                               "--name", "ナミド3 日本語版"});
+        };
+        for (int n = 1; n <= c.switches; ++n) {
+            const QByteArray after = n % 2 ? "TOPMOST=1" : "TOPMOST=0";
+            Xdo({"windowactivate", "--sync", shownWindow()});
+            Xdo({"key", "--delay", "400", "Escape", "z"}); // the menu's 常に最前面(&Z)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return ReadAll(temp.filePath("namido3.ini")).contains(after); }, kBound));
+        }
+        const QString shown = shownWindow();
+        EXPECT_EQ(shown, window) << "the window was made anew";
+        EXPECT_EQ(Property(shown, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"), c.onTop);
+        EXPECT_EQ(OuterRectangle(shown), outer);
+        Xdo({"windowactivate", "--sync", shown});
+        Xdo({"key", "--delay", "400", "alt+F4", "alt+F4"}); // the clip, then the program
+        EXPECT_TRUE(process.waitForFinished(kBound));
+        EXPECT_EQ(StoredRectangle(), outer);
+        EXPECT_TRUE(
+            ReadAll(temp.filePath("namido3.ini")).contains(c.onTop ? "TOPMOST=1" : "TOPMOST=0"));
+        process.kill();
+        process.waitForFinished(kBound);
+        QFile::remove(temp.filePath("namido3.ini"));
+    }
 }
 
 // ---- Mode changes while a file plays -------------------------------------------

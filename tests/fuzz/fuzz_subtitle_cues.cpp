@@ -66,11 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "a cue's markup is well formed");
     }
     for (const bool markup : {true, false}) {
-        const QByteArray bounded = media::boundedTextCue(bytes, markup).value_or(bytes);
-        if (markup)
-            fuzz::Require(isWellFormed(bounded), "a bounded cue's markup is well formed");
-        fuzz::Require(QString::fromUtf8(bounded).count(QLatin1Char('\n')) < media::kMostCueLines ||
-                          bounded == bytes,
+        const QByteArray bounded = media::rendererTextCue(bytes, markup, "ja");
+        fuzz::Require(isWellFormed(bounded), "a bounded cue's markup is well formed");
+        fuzz::Require(QString::fromUtf8(bounded).count(QLatin1Char('\n')) < media::kMostCueLines,
                       "a bounded cue has no more lines than a cue may carry");
     }
     return 0;

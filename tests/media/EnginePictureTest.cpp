@@ -1,10 +1,8 @@
 // The engine painting into a real VideoWindow (offscreen): frames arrive,
 // scaled to the area, accurate after a seek, and changed by the colour balance;
 // the frame grabber of snap mode keeps the frame on screen at its own size.
-#include "EngineWaits.h"
+#include "WindowedEngine.h"
 #include "colours.h"
-#include "fixtures.h"
-#include "media/output/VideoWindow.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -52,24 +50,8 @@ Stats statsOf(const QImage& image) {
     return s;
 }
 
-class EnginePictureTest : public ::testing::Test {
+class EnginePictureTest : public test::WindowedEngineTest {
 protected:
-    VideoWindow window;
-    MediaEngine engine;
-
-    void SetUp() override {
-        window.resize(580, 391);
-        window.show();
-        engine.setVideoWindow(&window);
-        engine.setActive(true);
-    }
-
-    // Renders a file and waits for its first picture.
-    void render(const char* name) {
-        engine.renderFile(fixture(QString::fromUtf8(name)));
-        ASSERT_TRUE(waitUntil([&] { return window.hasFrame(); }));
-    }
-
     // Waits for a frame after the current one; a deep copy of it.
     QImage nextFrame() {
         const quint64 before = window.framesShown();

@@ -5,6 +5,7 @@
 // to a file without them. The fixtures are flat grey pictures: subtitle text
 // is white and its outline black, neither of which the picture has.
 #include "EngineWaits.h"
+#include "SettledFrame.h"
 #include "fixtures.h"
 #include "hang_watchdog.h"
 #include "media/output/VideoWindow.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +34,7 @@ namespace namido::media {
 namespace {
 
 using test::fixture;
+using test::shownPicture;
 using test::waitForSignal;
 using test::waitUntil;
 
@@ -99,16 +100,6 @@ Ink inkOf(const QImage& image) {
     return ink;
 }
 
-// The picture as the window shows it, at the size it is shown: text
-// subtitles are laid over the frame when it is painted, drawn for that size.
-QImage shownPicture(const VideoWindow& window) {
-    QImage area(window.size(), QImage::Format_RGB32);
-    QPainter painter(&area);
-    window.paintPicture(painter);
-    painter.end();
-    return area.copy(window.pictureRect());
-}
-
 bool hasText(const QImage& image) {
     const Ink ink = inkOf(image);
     return ink.white > 30 && ink.black > 10;
@@ -137,18 +128,10 @@ protected:
 
     // The picture shown once a seek to `at` has settled (paused or stopped).
     QImage frameAt(qint64 at) {
-        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
-        engine.setPositions(at, std::nullopt);
-        EXPECT_TRUE(waitForSignal(settled));
-        EXPECT_TRUE(waitUntil([&] {
-            return window.frameTimestamp() <= at && window.frameTimestamp() > at - kFrame;
-        }));
-        // The preroll's picture arrives as a queued delivery of its own.
-        QTest::qWait(50);
-        const QImage shown = shownPicture(window);
+        const QImage frame = test::settledFrameAt(engine, window, at);
         if (qEnvironmentVariableIsSet("SUBTITLE_TEST_DUMP"))
-            shown.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
-        return shown;
+            frame.save(QStringLiteral("/tmp/frame-%1-%2.png").arg(at).arg(dumped++));
+        return frame;
     }
 
     // Plays the rendered file to its end at the rate set, looking at every
@@ -626,6 +609,66 @@ TEST_F(EngineSubtitleTest, ASeekBackWhilePausedShowsTheEarlierCue) {
 // The end of the medium comes with a subtitle file whose cues run past it,
 // again after a rewind while running (repeat on), and the graph then stops at
 // the start (repeat off).
+// A subtitle file made for another cut is off by seconds: the delay shows
+// every cue that much later (or earlier), from a subtitle file and from the
+// file's own track alike, and paused the picture shows the cue of its new
+// time at once.
+struct DelayCase {
+    const char* what;
+    const char* medium;
+    const char* subtitleFile; // nullptr: the medium's own track
+};
+
+class SubtitleDelayTest : public EngineSubtitleTest,
+                          public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(SubtitleDelayTest, ShowsTheCuesThatMuchLaterOrEarlier) {
+    const DelayCase& c = GetParam();
+    render(subtitleFixture(c.medium), c.subtitleFile ? subtitleFixture(c.subtitleFile) : QString());
+    // "Hello 字幕" 0.5-1.5 s, "Second" 2.0-3.0 s, "Past the end" from 3.8 s.
+    const struct {
+        int delayMs;
+        qint64 at;
+        bool text;
+    } frames[] = {
+        {1000, kInFirstCue, false},       // the first cue now runs 1.5-2.5 s
+        {1000, kSecond * 22 / 10, true},  //
+        {1000, kSecond * 34 / 10, true},  // the second 3.0-4.0 s
+        {-1000, kSecond * 2 / 10, true},  // the first -0.5-0.5 s
+        {-1000, kSecond * 12 / 10, true}, // the second 1.0-2.0 s
+        {-1000, kInSecondCue, false},     // the third from 2.8 s
+        {0, kInSecondCue, true},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << f.delayMs << " ms, at " << f.at);
+        engine.setSubtitleDelay(f.delayMs);
+        EXPECT_EQ(engine.subtitleDelay(), f.delayMs);
+        EXPECT_EQ(hasText(frameAt(f.at)), f.text);
+    }
+}
+
+TEST_P(SubtitleDelayTest, PausedThePictureFollowsAChangeAtOnce) {
+    const DelayCase& c = GetParam();
+    render(subtitleFixture(c.medium), c.subtitleFile ? subtitleFixture(c.subtitleFile) : QString());
+    ASSERT_TRUE(hasText(frameAt(kInFirstCue)));
+    const qint64 shown = window.frameTimestamp();
+    engine.setSubtitleDelay(1000);
+    EXPECT_TRUE(waitUntil([&] { return !hasText(shownPicture(window)); }))
+        << "the cue leaves the picture";
+    engine.setSubtitleDelay(-700); // the first cue runs -0.2-0.8 s
+    engine.setSubtitleDelay(-600); // -0.1-0.9 s: at 1.0 s, none; the second, 1.4-2.4 s
+    engine.setSubtitleDelay(300);  // 0.8-1.8 s
+    EXPECT_TRUE(waitUntil([&] { return hasText(shownPicture(window)); }))
+        << "the cue of the new time comes";
+    EXPECT_EQ(window.frameTimestamp(), shown) << "the picture stays where it was";
+    EXPECT_EQ(engine.state(), GraphState::Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SubtitleDelayTest,
+                         ::testing::Values(DelayCase{"file", "plain.mkv", "cues.srt"},
+                                           DelayCase{"track", "srt.mkv", nullptr}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(EngineSubtitleTest, TheEndOfTheMediumComesWithASubtitleFile) {
     const QString path = medium(QStringLiteral("ending.mkv"));
     besideIt(path, QStringLiteral("ending.srt"), readAll(subtitleFixture("cues.srt")));

@@ -1,4 +1,5 @@
-// The video area as a view: letter-box geometry, the idle picture, black bars.
+// The video area as a view: letter-box geometry, the idle picture, black bars,
+// the messages written over the picture.
 #include "media/output/VideoWindow.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,97 @@ TEST(VideoWindowView, KeepsShowingWhenMovedIntoAnotherTopLevelWindow) {
     window->resize(320, 240);
     window->show();
     EXPECT_EQ(shot(*window).pixel(160, 120), qRgb(255, 255, 0));
+}
+
+int countPixels(const QImage& image, const QRect& area, QRgb colour) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+// The top-left band, where messages go.
+QRect messageBand(const QWidget& widget) {
+    return {0, 0, widget.width() / 2, widget.height() / 4};
+}
+
+// Over a mid-grey picture the message's white letters and their black
+// outline both show, in the top-left band and nowhere else; the frame
+// itself stays as it was.
+TEST(VideoWindowMessage, IsWrittenWhiteWithAnOutlineAtTheTopLeftOverThePicture) {
+    VideoWindow window;
+    window.resize(580, 391);
+    window.showFrame(solidFrame({580, 391}, QColor(128, 128, 128)));
+    window.showMessage(QStringLiteral("0:01:05 / 0:02:00"));
+    EXPECT_EQ(window.message(), QStringLiteral("0:01:05 / 0:02:00"));
+    const QImage image = shot(window);
+    const QRect band = messageBand(window);
+    EXPECT_GT(countPixels(image, band, qRgb(255, 255, 255)), 100);
+    const QRect text = window.messageRect();
+    EXPECT_TRUE(band.contains(text))
+        << text.x() << "," << text.y() << " " << text.width() << "x" << text.height();
+    int dark = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            dark += qRed(image.pixel(x, y)) < 40;
+    EXPECT_GT(dark, 100) << "an outline";
+    QImage below =
+        image.copy(0, text.bottom() + 1, image.width(), image.height() - text.bottom() - 1);
+    EXPECT_EQ(countPixels(below, below.rect(), qRgb(128, 128, 128)),
+              below.width() * below.height());
+    EXPECT_EQ(countPixels(window.frame().image, window.frame().image.rect(), qRgb(128, 128, 128)),
+              580 * 391)
+        << "the frame holds no message";
+}
+
+// Nothing plays while the idle picture shows: a message then waits for no one.
+TEST(VideoWindowMessage, IsNeverDrawnOverTheIdlePicture) {
+    VideoWindow window;
+    window.resize(300, 200);
+    QImage idle(300, 200, QImage::Format_RGB32);
+    idle.fill(QColor(128, 128, 128));
+    window.setIdlePicture(idle);
+    const QImage before = shot(window);
+    window.showMessage(QStringLiteral("音声の遅れ +50 ms"));
+    EXPECT_EQ(shot(window), before);
+}
+
+TEST(VideoWindowMessage, GoesAfterItsTimeAndWithTheFrame) {
+    VideoWindow window;
+    window.resize(320, 240);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showFrame(solidFrame({320, 240}, Qt::blue));
+    const QImage plain = shot(window);
+    window.showMessage(QStringLiteral("first"), std::chrono::milliseconds(50));
+    window.showMessage(QStringLiteral("second"), std::chrono::milliseconds(100));
+    EXPECT_EQ(window.message(), QStringLiteral("second")) << "the newest replaces the one showing";
+    EXPECT_NE(shot(window), plain);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.message().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shot(window) == plain; }, 20000));
+
+    window.showMessage(QStringLiteral("third"));
+    window.clearFrame();
+    EXPECT_TRUE(window.message().isEmpty());
+    window.showFrame(solidFrame({320, 240}, Qt::blue));
+    EXPECT_EQ(shot(window), plain) << "the next medium does not show the last one's message";
+}
+
+// Drawn at the area's own resolution: in a full-screen area the letters are
+// larger, not the small window's scaled.
+TEST(VideoWindowMessage, FollowsTheAreasHeight) {
+    VideoWindow window;
+    window.showFrame(solidFrame({320, 240}, Qt::blue));
+    window.resize(580, 391);
+    window.showMessage(QStringLiteral("0:00:05 / 0:02:00"));
+    const QRect small = window.messageRect();
+    window.resize(1280, 1024);
+    const QRect large = window.messageRect();
+    EXPECT_GT(large.height(), small.height() * 2);
+    EXPECT_GT(large.width(), small.width() * 2);
+    EXPECT_GT(countPixels(shot(window), large, qRgb(255, 255, 255)),
+              2 * countPixels(shot(window), small, qRgb(255, 255, 255)));
 }
 
 } // namespace

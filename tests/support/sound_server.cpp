@@ -22,7 +22,7 @@ bool accepts(const QString& socketPath) {
 
 } // namespace
 
-SoundServer::SoundServer() {
+SoundServer::SoundServer(const QStringList& outputs) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (program.isEmpty() || !folder_.isValid()) {
         problem_ = QStringLiteral("pulseaudio is not installed (Debian package pulseaudio)");
@@ -42,19 +42,31 @@ SoundServer::SoundServer() {
     daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // It goes with the test, also when the test ends without its destructors.
     daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    daemon_.start(
-        program, {QStringLiteral("--daemonize=no"), QStringLiteral("--system=false"),
-                  QStringLiteral("--use-pid-file=no"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--disable-shm=true"), QStringLiteral("--realtime=false"),
-                  QStringLiteral("--high-priority=false"), QStringLiteral("--log-level=error"),
-                  QStringLiteral("-n"), QStringLiteral("-L"), QStringLiteral("module-null-sink"),
-                  QStringLiteral("-L"),
-                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+    QStringList arguments = {QStringLiteral("--daemonize=no"),
+                             QStringLiteral("--system=false"),
+                             QStringLiteral("--use-pid-file=no"),
+                             QStringLiteral("--exit-idle-time=-1"),
+                             QStringLiteral("--disable-shm=true"),
+                             QStringLiteral("--realtime=false"),
+                             QStringLiteral("--high-priority=false"),
+                             QStringLiteral("--log-level=error"),
+                             QStringLiteral("-n")};
+    if (outputs.isEmpty())
+        arguments << QStringLiteral("-L") << QStringLiteral("module-null-sink");
+    for (const QString& output : outputs)
+        arguments << QStringLiteral("-L") << QStringLiteral("module-null-sink sink_name=") + output;
+    arguments << QStringLiteral("-L")
+              << QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket;
+    daemon_.start(program, arguments);
     if (!daemon_.waitForStarted() ||
         !QTest::qWaitFor([&] { return daemon_.state() != QProcess::Running || accepts(socket); },
                          kStartBoundMs) ||
         daemon_.state() != QProcess::Running) {
         problem_ = QStringLiteral("pulseaudio did not start");
+        return;
+    }
+    if (!outputs.isEmpty() && !setDefaultOutput(outputs.first())) {
+        problem_ = QStringLiteral("pactl is not installed (Debian package pulseaudio-utils)");
         return;
     }
     hadServer_ = qEnvironmentVariableIsSet("PULSE_SERVER");
@@ -80,6 +92,37 @@ SoundServer::~SoundServer() {
 
 QString SoundServer::address() const {
     return QStringLiteral("unix:") + folder_.filePath(QStringLiteral("native"));
+}
+
+bool SoundServer::control(const QStringList& arguments, QString* output) const {
+    QProcess pactl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PULSE_SERVER"), address());
+    environment.insert(QStringLiteral("HOME"), folder_.path());
+    pactl.setProcessEnvironment(environment);
+    pactl.start(QStringLiteral("pactl"), arguments);
+    if (!pactl.waitForFinished(kStartBoundMs) || pactl.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(pactl.readAllStandardOutput());
+    return pactl.exitCode() == 0;
+}
+
+bool SoundServer::setDefaultOutput(const QString& name) const {
+    return control({QStringLiteral("set-default-sink"), name});
+}
+
+bool SoundServer::moveStreamsTo(const QString& name) const {
+    QString streams;
+    if (!control({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+                 &streams))
+        return false;
+    for (const QString& line : streams.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!control(
+                {QStringLiteral("move-sink-input"), line.section(QLatin1Char('\t'), 0, 0), name}))
+            return false;
+    }
+    return true;
 }
 
 } // namespace namido::test

@@ -51,6 +51,7 @@ struct stat StatOf(const QString& path) {
 ProgramState EveryKindOfEntry() {
     const QString latin1Name = PathFromNative("/videos/caf\xe9.avi");
     ProgramState state;
+    state.setResumePlayback(true);
     state.rememberResumePlace(latin1Name, kFile, {kLongestPosition, 0});
     state.rememberResumePlace(U("/動画/映画.mkv"), kFile, {72'000'000'000, 0});
     state.rememberResumePlace(QStringLiteral("/media/dvd/VIDEO_TS/VIDEO_TS.IFO"), kFile,
@@ -257,6 +258,33 @@ TEST_F(StateFileTest, EntriesOfTheWrongShapeAreLeftOutAndTheRestStay) {
     EXPECT_TRUE(lists.folderTracks.isEmpty());
     EXPECT_EQ(lists.soundDelays,
               (QList<SoundDelayEntry>{{QStringLiteral("sink"), kLongestDelayMs}}));
+}
+
+// The resume switch is on only where the file says true; a hand-edited or
+// foreign value leaves it off, as it starts.
+TEST_F(StateFileTest, TheResumeSwitchIsOnOnlyWhereTheFileSaysTrue) {
+    const std::pair<const char*, bool> cases[] = {{"true", true},  {"false", false},
+                                                  {"1", false},    {"\"true\"", false},
+                                                  {"null", false}, {"{}", false}};
+    for (const auto& [value, on] : cases) {
+        SCOPED_TRACE(value);
+        const QByteArray text =
+            QByteArray(R"({"format": "namido3-state", "version": 1, "resumePlayback": )") + value +
+            "}";
+        const std::optional<ProgramState> read = ParseProgramState(text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->resumePlayback(), on);
+    }
+    const std::optional<ProgramState> without =
+        ParseProgramState(R"({"format": "namido3-state", "version": 1})");
+    ASSERT_TRUE(without);
+    EXPECT_FALSE(without->resumePlayback());
+
+    // Switched on, and nothing else remembered: still a state worth its file.
+    ProgramStateFile saved(statePath());
+    saved.state().setResumePlayback(true);
+    ASSERT_TRUE(saved.save(true));
+    EXPECT_TRUE(Loaded(statePath()).resumePlayback());
 }
 
 TEST_F(StateFileTest, AFileWithMoreEntriesThanTheBoundKeepsTheNewest) {

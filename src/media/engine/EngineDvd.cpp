@@ -14,6 +14,7 @@
 //   twice. The scaler on the way maps the frame's pixels to the DVD's.
 // - the rate is a flushing seek from the current time.
 // - there is no time event of its own: the time, title and chapter are polled.
+#include "media/dvd/DiscVolume.h"
 #include "media/dvd/DvdSource.h"
 #include "media/engine/EngineErrors.h"
 #include "media/engine/EnginePrivate.h"
@@ -53,13 +54,20 @@ void MediaEngine::renderDvd(const QString& path) {
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     setDvdLocation(d->playbin(), location);
     d->render(uri.constData());
-    if (!drive.isEmpty())
+    if (!drive.isEmpty()) {
         d->watchDrive(drive);
+        if (const auto volume = readDiscVolume(drive))
+            d->disc = DvdDisc{volume->label, volume->bytes, volume->created};
+    }
     d->dvdClock.start();
 }
 
 void MediaEngine::Private::prepareDvdSource() {
     handDvdLocationToSource(playbin());
+}
+
+std::optional<DvdDisc> MediaEngine::dvdDisc() const {
+    return d->dvdRendered() ? d->disc : std::nullopt;
 }
 
 bool MediaEngine::dvdAvailable() const {

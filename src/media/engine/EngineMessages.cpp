@@ -18,6 +18,12 @@ void MediaEngine::Private::onMessage(GstMessage* message) {
     case GST_MESSAGE_TAG:
         onTags(message);
         break;
+    case GST_MESSAGE_TOC:
+        onToc(message);
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        onSegmentDone(message);
+        break;
     case GST_MESSAGE_LATENCY:
         gst_bin_recalculate_latency(GST_BIN(playbin()));
         break;
@@ -91,6 +97,13 @@ void MediaEngine::Private::onCaughtErrorGraceOver() {
 // The pipeline has settled: prerolled after a render, a seek or a pause.
 void MediaEngine::Private::onAsyncDone() {
     seekTarget.reset();
+    if (stepping && forwardStepsWaiting > 0) {
+        --forwardStepsWaiting;
+        sendFrameStep();
+    } else {
+        stepping = false;
+        frameStepFrom.reset();
+    }
     if (waiter) {
         waiter->prerolled = true;
         waiter->finish();
@@ -153,11 +166,15 @@ void MediaEngine::Private::onTags(GstMessage* message) {
     mergeInto(tags, incoming.get());
 }
 
-void MediaEngine::Private::setVideoSize(const QSize& size) {
-    if (size == videoSize || size.isEmpty())
+void MediaEngine::Private::setNativeVideo(const NativeVideo& video) {
+    if (video.frameDuration > 0)
+        frameDuration = qint64(video.frameDuration / kNanosecondsPerUnit);
+    else
+        frameDuration.reset();
+    if (video.size == videoSize || video.size.isEmpty())
         return;
-    videoSize = size;
-    emit q->videoSizeChanged(size.width(), size.height());
+    videoSize = video.size;
+    emit q->videoSizeChanged(video.size.width(), video.size.height());
 }
 
 } // namespace namido::media

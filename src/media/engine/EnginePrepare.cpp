@@ -52,15 +52,15 @@ void MediaEngine::Private::replayCollected() {
     const auto messages = std::exchange(collected, {});
     for (const auto& [caughtOnly, message] : messages)
         route(message.get(), caughtOnly);
-    if (const std::optional<QSize> size = std::exchange(collectedVideoSize, std::nullopt))
-        setVideoSize(*size);
+    if (const std::optional<NativeVideo> video = std::exchange(collectedVideo, std::nullopt))
+        setNativeVideo(*video);
 }
 
 void MediaEngine::Private::forgetEarlyPreroll() {
     early.clear();
     collecting = false;
     collected.clear();
-    collectedVideoSize.reset();
+    collectedVideo.reset();
 }
 
 // Never taken: down to NULL before the bridge and the sink go (as

@@ -26,6 +26,9 @@
 
 namespace namido::media {
 
+// The engine's positions are GStreamer's nanoseconds / 100.
+inline constexpr qint64 kNanosecondsPerUnit = 100;
+
 // A caller waiting for the pipeline: a render waiting for the preroll (with a
 // nested event loop), or a refused state change collecting its error message.
 struct Waiter {
@@ -73,6 +76,19 @@ TagListPtr streamTags(GstElement* playbin, const GstTagList* posted);
 // one audio stream and no video that stream's too.
 TagListPtr mediumTags(GstElement* playbin, const GstTagList* container, const GstTagList* posted);
 
+// While it lives no frame of the sink reaches the window: a medium that
+// prerolls at its start and goes on from elsewhere shows nothing of its start.
+class FramesHeldBack {
+public:
+    FramesHeldBack(FrameSink* frames, bool hold);
+    ~FramesHeldBack();
+    FramesHeldBack(const FramesHeldBack&) = delete;
+    FramesHeldBack& operator=(const FramesHeldBack&) = delete;
+
+private:
+    FrameSink* frames_;
+};
+
 struct ColorValues {
     int brightness = kBrightness.neutral;
     int contrast = kContrast.neutral;
@@ -99,13 +115,30 @@ struct MediaEngine::Private {
     // Where a medium of unknown length ended, which is then its length.
     std::optional<qint64> endedAt;
     double segmentRate = 1.0; // the rate the pipeline plays at now
+    // A part played over and over (EngineRepeat.cpp), and whether the segment
+    // playing now ends with SEGMENT_DONE (a segment seek) rather than EOS.
+    struct RepeatPart {
+        qint64 from = 0;
+        qint64 to = 0;
+        bool holds(qint64 position) const { return position >= from && position <= to; }
+    };
+    std::optional<RepeatPart> repeatPart;
+    bool segmentEndsInDone = false;
     // Where the flushing seek on its way goes, until the pipeline has settled.
     std::optional<qint64> seekTarget;
     // The last position the pipeline gave: a query fails while a seek flushes.
     std::optional<qint64> lastPosition;
     TagListPtr tags;          // every tag posted
     TagListPtr containerTags; // those for the whole medium
+    QList<Chapter> chapters;  // from the file's table of contents (EngineChapters.cpp)
     QSize videoSize;
+    std::optional<qint64> frameDuration; // from the video's frame rate
+    // While a frame step is on its way: the own time of the frame it goes to
+    // (ns), which the next step counts from (keys come faster than a step
+    // lands).
+    std::optional<GstClockTime> frameStepFrom;
+    bool stepping = false;                  // a step event is on its way to the video sink
+    int forwardStepsWaiting = 0;            // asked while one is on its way, sent one by one
     QString renderedPath;                   // the file rendered, as given
     std::optional<FileOnDisk> renderedFile; // as it stood once rendered
     QString subtitlePath;                   // the subtitle file shown with it, if any
@@ -127,10 +160,12 @@ struct MediaEngine::Private {
     QByteArray early;
     bool collecting = false;
     std::vector<std::pair<bool, MessagePtr>> collected; // (caught only, message)
-    std::optional<QSize> collectedVideoSize;
+    std::optional<NativeVideo> collectedVideo;
     Waiter* waiter = nullptr;
 
     // Values kept across graphs.
+    int audioDelayMs = 0;    // sound later than the picture when positive
+    int subtitleDelayMs = 0; // subtitles later when positive (files)
     double rate = 1.0;
     int volume = kMaxVolume;
     ColorValues color;
@@ -148,12 +183,15 @@ struct MediaEngine::Private {
     bool dvdSpeedToCheck = false;
     QTimer dvdClock;
     std::unique_ptr<DiscMonitor> discMonitor;
+    std::optional<DvdDisc> disc; // the drive's disc, read at its render
 
     // Re-prerolls a paused picture after a change that only new frames show
     // (the area's size, the colour balance).
     QTimer frameRefresh;
     QTimer caughtErrorGrace;
     QTimer rateChange; // while running, further rate changes wait for it
+    // Delay changes arriving together (a held key) seek once to show the cue.
+    QTimer subtitleRefresh;
 
     // The seek bar's previews of the rendered file (EnginePreview.cpp), let
     // go with the medium.
@@ -180,6 +218,9 @@ struct MediaEngine::Private {
     void render(const char* uri);
     // Waits for the preroll of the URI set; throws EngineError.
     void awaitRender();
+    // A rendered file goes on from `position` (the start for 0 or a place
+    // beyond its end).
+    void startAt(qint64 position);
     // Sets the pipeline to PAUSED and waits for the preroll or a failure;
     // false when the wait timed out.
     bool waitForPreroll(Waiter& waiter);
@@ -209,10 +250,13 @@ struct MediaEngine::Private {
     void onCaughtErrorGraceOver();
     void onAsyncDone();
     void onTags(GstMessage* message);
+    void onToc(GstMessage* message);
+    void onSegmentDone(GstMessage* message);
+    void endRepeat(); // a seek left the part: the repeat is over
     void onEnd();
     void noteRendered(const QString& path);
     bool wasCutShort() const;
-    void setVideoSize(const QSize& size);
+    void setNativeVideo(const NativeVideo& video);
 
     // State changes; a refusal throws EngineError with the element's message.
     void changeState(GstState state);
@@ -244,7 +288,20 @@ struct MediaEngine::Private {
     std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
     void applyRate();
+    // The own time (ns) of the frame before the one at `shown`, and where a
+    // seek shows it; nothing before the first frame.
+    struct FrameStep {
+        GstClockTime frame;
+        GstClockTime seekTo;
+    };
+    std::optional<FrameStep> frameBefore(GstClockTime shown) const;
+    void sendFrameStep();
     void applyVolume();
+    // Sync (EngineSync.cpp).
+    void applyAudioDelay();
+    void applySubtitleDelay();
+    void refreshSubtitles();
+    void watchAudioDevice();
     void applyColor();
     // Refuses a value outside its range (std::out_of_range).
     void setColor(int ColorValues::*field, int value, const ColorRange& range, const char* what);

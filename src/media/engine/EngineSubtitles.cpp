@@ -158,8 +158,10 @@ void MediaEngine::loadSubtitleFile(const QString& path) {
     const std::optional<qint64> at = d->knownPosition();
     const GstState target = d->targetState();
     const bool wasStopped = d->stopped;
+    const auto repeating = d->repeatPart; // a part repeating goes on repeating
     renderFile(medium, path);
-    if (at && *at > 0)
+    d->repeatPart = repeating;
+    if (at && (*at > 0 || repeating))
         d->seek(d->rate, *at, std::nullopt);
     if (target == GST_STATE_PLAYING)
         run();

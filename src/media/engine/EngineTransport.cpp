@@ -6,7 +6,6 @@ namespace namido::media {
 
 namespace {
 
-constexpr qint64 kNanosecondsPerUnit = 100;
 constexpr double kUnitsPerSecond = 1e7;
 
 } // namespace
@@ -167,10 +166,18 @@ qint64 MediaEngine::stopPosition() const {
 
 // In DVD mode the navigator's own commands move the position; the requests
 // made of any medium (a rewind, a rate, a repaint) would seek in a still menu.
+// While a part repeats, a seek within it keeps its end as the segment's stop
+// (the repeat goes on from there); one outside ends the repeat.
 bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<qint64> stop) {
     if (!rendered || mode == GraphMode::Dvd)
         return false;
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (repeatPart && !repeatPart->holds(position))
+        endRepeat();
+    if (repeatPart) {
+        flags = GstSeekFlags(flags | GST_SEEK_FLAG_SEGMENT);
+        stop = repeatPart->to;
+    }
     const double playable = playableRate(seekRate);
     if (!gst_element_seek(playbin(), playable, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                           std::max<qint64>(position, 0) * kNanosecondsPerUnit,
@@ -179,12 +186,95 @@ bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<
         return false;
     segmentRate = playable;
     seekTarget = std::max<qint64>(position, 0);
+    segmentEndsInDone = repeatPart.has_value();
+    // The flush ends any step on its way.
+    stepping = false;
+    forwardStepsWaiting = 0;
     return true;
 }
 
 void MediaEngine::setPositions(qint64 current, std::optional<qint64> stop) {
     if (d->seek(d->rate, current, stop) && stop)
         d->stopPosition = *stop;
+}
+
+std::optional<qint64> MediaEngine::seekBy(qint64 delta) {
+    if (!d->rendered || d->mode == GraphMode::Dvd)
+        return std::nullopt;
+    const std::optional<qint64> from = d->knownPosition();
+    if (!from)
+        return std::nullopt;
+    const qint64 length = duration();
+    qint64 target = std::max<qint64>(*from + delta, 0);
+    if (length > 0)
+        target = std::min(target, length);
+    if (!d->seek(d->rate, target, std::nullopt))
+        return std::nullopt;
+    return target;
+}
+
+std::optional<qint64> MediaEngine::frameDuration() const {
+    return d->frameDuration;
+}
+
+// Backwards, a step is an accurate seek: the decoder starts at the key frame
+// before the place and shows the frame that runs across it. The place is the
+// frame's own time where the decoder has seen it (FrameTimes.h); otherwise,
+// going back into the group of pictures before, a quarter of a frame into
+// where it should begin, so that a time the container rounded still falls in
+// it. The sound is sought with the picture.
+std::optional<MediaEngine::Private::FrameStep>
+MediaEngine::Private::frameBefore(GstClockTime shown) const {
+    if (const std::optional<GstClockTime> known = graph.frameTimes->before(shown))
+        return FrameStep{*known, *known};
+    const GstClockTime frame = GstClockTime(*frameDuration) * kNanosecondsPerUnit;
+    if (shown < frame)
+        return std::nullopt;
+    return FrameStep{shown - frame, shown - frame + frame / 4};
+}
+
+// Forwards, the video sink takes the next frame waiting in front of it, at
+// once (a seek would decode the group of pictures up to it again). The sound
+// stays where it was while paused; playing on, the audio sink drops what lies
+// before the picture's time, so both go on from the picture.
+void MediaEngine::Private::sendFrameStep() {
+    stepping = true;
+    gst_element_send_event(playbin(), gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+}
+
+bool MediaEngine::stepFrame(bool forwards) {
+    if (!d->rendered || d->mode == GraphMode::Dvd || !d->frameDuration || !d->graph.frames ||
+        d->targetState() == GST_STATE_PLAYING)
+        return false;
+    const GstClockTime newest = d->frameStepFrom.value_or(d->graph.frames->newestTime());
+    if (!GST_CLOCK_TIME_IS_VALID(newest))
+        return false;
+    const GstClockTime shown = d->graph.frameTimes->ownTime(newest);
+    const qint64 frame = *d->frameDuration;
+    if (forwards) {
+        // The frame shown is the last when the next would end past the length.
+        if (qint64(shown / kNanosecondsPerUnit) + 2 * frame > duration())
+            return false;
+        d->frameStepFrom = d->graph.frameTimes->after(shown).value_or(
+            shown + GstClockTime(frame) * kNanosecondsPerUnit);
+        if (d->stepping)
+            ++d->forwardStepsWaiting;
+        else
+            d->sendFrameStep();
+        return true;
+    }
+    const std::optional<Private::FrameStep> step = d->frameBefore(shown);
+    // In the engine's units, rounded up: never before the frame's beginning.
+    if (!step ||
+        !d->seek(d->rate, qint64((step->seekTo + kNanosecondsPerUnit - 1) / kNanosecondsPerUnit),
+                 std::nullopt))
+        return false;
+    d->frameStepFrom = step->frame;
+    return true;
+}
+
+bool MediaEngine::isSeeking() const {
+    return d->seekTarget.has_value() || d->stepping;
 }
 
 double MediaEngine::rate() const {

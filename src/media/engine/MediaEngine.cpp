@@ -33,6 +33,9 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     rateChange.setSingleShot(true);
     rateChange.setInterval(kRateChangeIntervalMs);
     QObject::connect(&rateChange, &QTimer::timeout, q, [this] { applyRate(); });
+    subtitleRefresh.setSingleShot(true);
+    subtitleRefresh.setInterval(kRateChangeIntervalMs);
+    QObject::connect(&subtitleRefresh, &QTimer::timeout, q, [this] { refreshSubtitles(); });
     caughtErrorGrace.setSingleShot(true);
     caughtErrorGrace.setInterval(kCaughtErrorGraceMs);
     dvdClock.setInterval(kDvdClockIntervalMs);
@@ -127,19 +130,22 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         playbin(), [this](GstMessage* m) { route(m, false); },
         [this](GstMessage* m) { route(m, true); });
     UiBridge* const posted = bridge.get();
-    watchVideoDecoders(playbin(), [this, posted](QSize size) {
-        posted->post([this, size] {
+    watchVideoDecoders(graph, [this, posted](NativeVideo video) {
+        posted->post([this, video] {
             if (collecting)
-                collectedVideoSize = size;
+                collectedVideo = video;
             else
-                setVideoSize(size);
+                setNativeVideo(video);
         });
     });
     if (graph.frames)
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     if (graph.subtitles)
         watchSubtitleStreams(playbin());
+    watchAudioDevice();
     applyVolume();
+    applyAudioDelay();
+    applySubtitleDelay();
     if (mode == GraphMode::Dvd)
         prepareDvdSource();
 }
@@ -173,6 +179,7 @@ void MediaEngine::Private::emptyGraph() {
     preview.close();
     frameRefresh.stop();
     rateChange.stop();
+    subtitleRefresh.stop();
     shutDownGraph(playbin());
     bridge->startNewGeneration();
     g_object_set(playbin(), "uri", nullptr, "suburi", nullptr, nullptr);
@@ -182,6 +189,7 @@ void MediaEngine::Private::emptyGraph() {
         graph.frames->holdFrames(false);
         graph.frames->discardPending();
     }
+    graph.frameTimes->clear();
     if (graph.grabber)
         graph.grabber->forget();
     if (window)
@@ -190,13 +198,20 @@ void MediaEngine::Private::emptyGraph() {
     stopped = false;
     pauseRequested = false;
     stopPosition.reset();
+    repeatPart.reset();
+    segmentEndsInDone = false;
     endedAt.reset();
     segmentRate = 1.0;
     seekTarget.reset();
     lastPosition.reset();
     tags.reset();
     containerTags.reset();
+    chapters.clear();
     videoSize = QSize();
+    frameDuration.reset();
+    frameStepFrom.reset();
+    stepping = false;
+    forwardStepsWaiting = 0;
     renderedPath.clear();
     renderedFile.reset();
     subtitlePath.clear();
@@ -211,6 +226,7 @@ void MediaEngine::Private::emptyGraph() {
     dvdSpeed = 1.0;
     dvdSpeedToCheck = false;
     discMonitor.reset();
+    disc.reset();
 }
 
 void MediaEngine::Private::interruptWaiter() {
@@ -221,7 +237,8 @@ void MediaEngine::Private::interruptWaiter() {
     waiter = nullptr;
 }
 
-void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
+void MediaEngine::renderFile(const QString& path, const QString& subtitleFile,
+                             qint64 startPosition) {
     if (!d->isActive())
         throw standardError(GST_CORE_ERROR, GST_CORE_ERROR_STATE_CHANGE, code::kEngineInactive);
     const QByteArray uri = fileUri(path);
@@ -230,7 +247,9 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
     // paused picture then follows it.
     if (d->subtitleFor(path, subtitleFile) == d->subtitlePath && d->takeEarlyPreroll(uri)) {
         const QSize scaledFor = d->graph.frames ? d->graph.frames->targetSize() : QSize();
+        const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
         d->awaitRender();
+        d->startAt(startPosition);
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
         d->noteRendered(path);
@@ -242,7 +261,9 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile) {
         throw standardError(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND,
                             errorCode(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND));
     d->useSubtitleFile(path, subtitleFile);
+    const FramesHeldBack held(d->graph.frames.get(), startPosition > 0);
     d->render(uri.constData());
+    d->startAt(startPosition);
     d->noteRendered(path);
 }
 
@@ -257,6 +278,23 @@ std::optional<FileOnDisk> fileOnDisk(const QString& path) {
     if (::stat(file.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return FileOnDisk{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size)};
+}
+
+// The flush of the seek is over when it returns: what comes after is from
+// the place asked for.
+void MediaEngine::Private::startAt(qint64 position) {
+    if (position > 0 && position < q->duration())
+        seek(rate, position, std::nullopt);
+}
+
+FramesHeldBack::FramesHeldBack(FrameSink* frames, bool hold) : frames_(hold ? frames : nullptr) {
+    if (frames_)
+        frames_->holdFrames(true);
+}
+
+FramesHeldBack::~FramesHeldBack() {
+    if (frames_)
+        frames_->holdFrames(false);
 }
 
 QByteArray fileUri(const QString& path) {

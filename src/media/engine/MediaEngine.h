@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace namido::media {
 
@@ -53,6 +54,22 @@ struct DvdTimecode {
     quint8 minutes = 0;
     quint8 seconds = 0;
     quint8 frames = 0;
+};
+
+// A chapter of a file: where it starts (100-ns units) and its name as the
+// file gives it, empty when it gives none.
+struct Chapter {
+    QString title;
+    qint64 start = 0;
+    bool operator==(const Chapter&) const = default;
+};
+
+// A disc in a drive, known by its volume rather than by the drive: its
+// label, size and creation time.
+struct DvdDisc {
+    QString label;
+    qint64 bytes = 0;
+    qint64 created = 0; // seconds since 1970
 };
 
 // A key on a DVD menu: move to the button in a direction, or activate the
@@ -94,7 +111,10 @@ public:
     // given, else the one beside the medium, see SubtitleFiles.h) before the
     // file's own subtitle streams, of which the one the container marks as
     // default, else the first. A subtitle file that cannot be read is ignored.
-    void renderFile(const QString& path, const QString& subtitleFile = QString());
+    // A start position above 0 and before the end is where the picture starts:
+    // nothing of the preroll at the beginning is shown.
+    void renderFile(const QString& path, const QString& subtitleFile = QString(),
+                    qint64 startPosition = 0);
     // The subtitle file shown with the rendered file; empty when none.
     QString subtitleFile() const;
     // Shows a subtitle file with the rendered file from now on: the file is
@@ -135,6 +155,25 @@ public:
     // Absolute positions; a stop of nullopt keeps the stop position. Failures
     // are ignored. Seeks are accurate to the frame shown afterwards.
     void setPositions(qint64 current, std::optional<qint64> stop);
+    // A seek by `delta` from where the picture stands, or from where a seek on
+    // its way goes (keys come faster than seeks land), kept within the start
+    // and the length; accurate as setPositions. The position sought; nothing
+    // without a rendered file (and in DVD mode, where the navigator seeks).
+    std::optional<qint64> seekBy(qint64 delta);
+
+    // One frame's duration of the video playing, from its frame rate;
+    // nothing without video or without a rate (a still picture).
+    std::optional<qint64> frameDuration() const;
+    // Steps the picture of a file that is not playing by one frame: forwards
+    // to the next one, or backwards to the one before it exactly (the
+    // previous frame's own time, decoded from the key frame before it, not
+    // the previous key frame), with the sound at the same place. A step asked
+    // while another is on its way counts from the frame that one goes to.
+    // False, and nothing done, while playing, without video, without a frame
+    // rate, in DVD mode, and with no frame in that direction.
+    bool stepFrame(bool forwards);
+    // A seek or a frame step is on its way: positionSettled is still to come.
+    bool isSeeking() const;
 
     double rate() const; // the last value written
     // The rate the pipeline plays at now (its segment's); 1.0 without a medium.
@@ -142,6 +181,24 @@ public:
     void setRate(double rate);
     int volume() const; // linear 0..10000, the last value written
     void setVolume(int volume);
+
+    // --- Sync ------------------------------------------------------------------
+    // The sound's delay against the picture in milliseconds, later when
+    // positive, earlier when negative: applied at once, while playing too,
+    // without a seek, and kept for every later medium until changed. Nothing
+    // to delay without both sound and picture.
+    int audioDelay() const;
+    void setAudioDelay(int ms);
+    // The subtitles' delay against the picture in milliseconds, later when
+    // positive: applied at once (a seek to where the picture stands shows the
+    // cue of the new time, paused too) and kept until changed; files only (a
+    // DVD's subpictures keep their times).
+    int subtitleDelay() const;
+    void setSubtitleDelay(int ms);
+    // The sound output the audio sink plays to, as the sound server names it
+    // (PulseAudio's or PipeWire's sink name) or ALSA's card; empty without
+    // one (no sound device, nothing rendered yet).
+    QString audioOutputDevice() const;
 
     // Colour control: brightness 0..10000 (750), contrast 0..20000 (10000),
     // hue -180..180 (0), saturation 0..20000 (10000). A value outside its range
@@ -187,6 +244,10 @@ public:
     // activates it.
     void dvdSelectAt(const QPointF& framePoint);
     void dvdActivateAt(const QPointF& framePoint);
+    // The disc played from a drive, read as it was rendered; nothing for a
+    // folder or an image (their own files tell them apart) or a disc
+    // without an ISO 9660 volume descriptor.
+    std::optional<DvdDisc> dvdDisc() const;
     // Of the title playing now; nothing in a menu.
     std::optional<DvdTimecode> dvdTotalTitleTime() const;
     std::optional<unsigned> dvdNumberOfChapters(unsigned title) const;
@@ -207,6 +268,26 @@ public:
     // drops an answer it no longer wants (a later file, a closed window).
     void inspectStreams(const QString& path,
                         std::function<void(QList<MediaTypeRecord>)> done) const;
+
+    // --- A part played over and over (A-B repeat) ---------------------------
+    // Plays the rendered file from `from` to `to` (100-ns units) over and
+    // over, at once from `from`. Each turn follows the last without a gap in
+    // the picture or the sound: the part is a segment seek, and at its end
+    // the next turn is queued behind it without a flush. Seeks within the part
+    // (a rate change, the bar) keep it; one outside ends it and emits
+    // repeatEnded(). A new render or clearing the graph ends it too, silently.
+    // Nothing in DVD mode, nor for a part that is empty or outside the file.
+    void setRepeat(qint64 from, qint64 to);
+    // Playback goes on past the part's end to the end of the file.
+    void clearRepeat();
+    std::optional<std::pair<qint64, qint64>> repeat() const;
+
+    // The chapters of the rendered file, by their start, as its table of
+    // contents gives them (Matroska's chapters; GStreamer reads no table of
+    // MP4 or Ogg files); empty for a file without and in DVD mode, whose
+    // chapters are the navigator's. chaptersChanged() tells when they are
+    // known, during the render or soon after.
+    QList<Chapter> chapters() const;
 
     // Native size of the video of the open file; empty when there is none (yet).
     QSize videoSize() const;
@@ -243,6 +324,11 @@ signals:
     void playbackError(const QString& message);   // an error after the render (file mode)
     // The answer to the newest requestPreview: the time asked for and its picture.
     void previewReady(qint64 time, const QImage& picture);
+    // The sound server moved the sound to another output (the user chose
+    // one, a headset came or went): audioOutputDevice() tells which.
+    void audioOutputChanged();
+    void chaptersChanged();                       // chapters() has changed
+    void repeatEnded();                           // a seek left the part repeated
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also

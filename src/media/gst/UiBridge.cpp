@@ -30,8 +30,12 @@ bool isWanted(GstMessage* message, GstElement* pipeline) {
     case GST_MESSAGE_TAG:
     case GST_MESSAGE_LATENCY:
     case GST_MESSAGE_CLOCK_LOST:
+    case GST_MESSAGE_TOC:
         return true;
+    // A bin answers for its children once all of them have reached the
+    // segment's end.
     case GST_MESSAGE_STATE_CHANGED:
+    case GST_MESSAGE_SEGMENT_DONE:
         return GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(pipeline);
     default:
         return false;
@@ -83,6 +87,10 @@ GstBusSyncReply UiBridge::onSyncMessage(GstBus* /*bus*/, GstMessage* message, gp
         followMainThreadPriority();
     if (isWanted(message, bridge->pipeline_))
         bridge->forward(message, bridge->onMessage_);
+    // A dropped message is the handler's to free. Kept, it would keep its
+    // source alive, and with it, through the parents, the whole pipeline
+    // with its buffers and descriptors: one graph lost per file opened.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +11,32 @@
 
 namespace namido::media {
 
+namespace {
+
+// The message's letters are a share of the area's height, as subtitles are
+// of the picture's, and never smaller than a menu's.
+constexpr int kMessageLinesPerHeight = 18;
+constexpr int kSmallestMessagePixels = 12;
+// The outline, as a share of the letters' size, dark enough for white
+// letters to read over a white picture.
+constexpr int kOutlinePerPixels = 10;
+const QColor kOutlineColor(0, 0, 0, 230);
+
+int messagePixels(int areaHeight) {
+    return std::max(kSmallestMessagePixels, areaHeight / kMessageLinesPerHeight);
+}
+
+} // namespace
+
 VideoWindow::VideoWindow(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted on each paint event: no background fill first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    messageTimer_.setSingleShot(true);
+    // A coarse timer may end a message a twentieth early.
+    messageTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&messageTimer_, &QTimer::timeout, this, &VideoWindow::clearMessage);
 }
 
 VideoWindow::~VideoWindow() = default;
@@ -29,6 +52,8 @@ void VideoWindow::setIdlePicture(const QImage& picture) {
 
 void VideoWindow::clearFrame() {
     frame_ = VideoFrame();
+    message_.clear();
+    messageTimer_.stop();
     update();
 }
 
@@ -62,6 +87,62 @@ qint64 VideoWindow::frameTimestamp() const {
 
 quint64 VideoWindow::framesShown() const {
     return framesShown_;
+}
+
+void VideoWindow::showMessage(const QString& text, std::chrono::milliseconds duration) {
+    const QRect before = messageRect();
+    message_ = text;
+    messageImage_ = QImage(); // drawn again at the next paint
+    messageKey_ = {};
+    messageTimer_.start(duration);
+    update(before.united(messageRect()));
+}
+
+QString VideoWindow::message() const {
+    return message_;
+}
+
+void VideoWindow::clearMessage() {
+    const QRect before = messageRect();
+    message_.clear();
+    update(before);
+}
+
+QRect VideoWindow::messageRect() const {
+    if (message_.isEmpty())
+        return {};
+    const QImage& image = messageImage();
+    const int margin = messagePixels(height()) / 2;
+    const qreal ratio = image.devicePixelRatio();
+    return {margin, margin, qCeil(image.width() / ratio), qCeil(image.height() / ratio)};
+}
+
+// White letters over a dark outline, drawn for the area's current size and
+// pixel ratio, so that they are sharp at any size of the window.
+const QImage& VideoWindow::messageImage() const {
+    const int pixels = messagePixels(height());
+    const qreal ratio = devicePixelRatioF();
+    if (!messageImage_.isNull() && messageKey_ == std::pair(pixels, ratio))
+        return messageImage_;
+    messageKey_ = {pixels, ratio};
+    QFont letters = font();
+    letters.setPixelSize(pixels);
+    letters.setBold(true);
+    QPainterPath path;
+    path.addText(0, 0, letters, message_);
+    const qreal outline = std::max(1.5, qreal(pixels) / kOutlinePerPixels);
+    const QRectF bounds = path.boundingRect().adjusted(-outline, -outline, outline, outline);
+    messageImage_ = QImage((bounds.size() * ratio).toSize().expandedTo({1, 1}),
+                           QImage::Format_ARGB32_Premultiplied);
+    messageImage_.setDevicePixelRatio(ratio);
+    messageImage_.fill(Qt::transparent);
+    QPainter painter(&messageImage_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-bounds.topLeft());
+    painter.strokePath(
+        path, QPen(kOutlineColor, 2 * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(path, Qt::white);
+    return messageImage_;
 }
 
 QRect VideoWindow::letterBox(const QSize& area, const QSizeF& displaySize) {
@@ -108,6 +189,10 @@ QRect VideoWindow::pictureRect() const {
 void VideoWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     paintPicture(painter);
+    // The messages, at the area's top left, are the area's own: the cover
+    // laid over the panel shows the picture without them.
+    if (hasFrame())
+        paintMessage(painter);
     // As the platform's own controls do, the mark shows once the keyboard
     // has moved the focus.
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))
@@ -129,6 +214,12 @@ void VideoWindow::paintFocusMark(QPainter& painter) {
     painter.drawRect(edge);
     painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
     painter.drawRect(edge);
+}
+
+void VideoWindow::paintMessage(QPainter& painter) {
+    if (message_.isEmpty())
+        return;
+    painter.drawImage(messageRect().topLeft(), messageImage());
 }
 
 void VideoWindow::paintIdle(QPainter& painter) const {

@@ -58,8 +58,10 @@ void releaseMappedFrame(void* data) {
 
 } // namespace
 
-FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent)
-    : QObject(parent), window_(window), sink_(std::move(appsink)), limit_(makeSizeLimit()) {
+FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, std::shared_ptr<FrameTimes> times,
+                     QObject* parent)
+    : QObject(parent), window_(window), sink_(std::move(appsink)), limit_(makeSizeLimit()),
+      times_(std::move(times)) {
     const CapsPtr caps = framesCaps();
     g_object_set(sink_.get(), "caps", caps.get(), "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(kMaxLateness), "enable-last-sample", FALSE, "max-buffers", 1,
@@ -106,6 +108,7 @@ void FrameSink::setTargetSizeChanged(std::function<void()> callback) {
 void FrameSink::discardPending() {
     const std::lock_guard lock(mutex_);
     latest_.reset();
+    newestTime_.store(GST_CLOCK_TIME_NONE);
 }
 
 FrameSink::Statistics FrameSink::statistics() const {
@@ -141,12 +144,27 @@ void FrameSink::holdFrames(bool held) {
         discardPending();
 }
 
+GstClockTime FrameSink::streamTimeOf(GstSample* sample, const FrameTimes* times) {
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (!segment || !buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return GST_CLOCK_TIME_NONE;
+    // A frame that begins before the segment (one no decoder cut to it: raw
+    // video) has its time there too.
+    guint64 streamTime = 0;
+    if (gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer),
+                                        &streamTime) != 1)
+        return GST_CLOCK_TIME_NONE;
+    return times ? times->ownTime(streamTime) : streamTime;
+}
+
 // Streaming thread: keep only the newest sample, post at most one delivery.
 void FrameSink::store(GstSample* sample) {
     if (held_.load()) {
         gst_sample_unref(sample);
         return;
     }
+    newestTime_.store(streamTimeOf(sample, times_.get()));
     {
         const std::lock_guard lock(mutex_);
         latest_.reset(sample);
@@ -164,12 +182,12 @@ void FrameSink::deliver() {
     }
     if (!sample || !window_)
         return;
-    const VideoFrame frame = toFrame(sample.get());
+    const VideoFrame frame = toFrame(sample.get(), times_.get());
     if (!frame.isNull())
         window_->showFrame(frame);
 }
 
-VideoFrame FrameSink::toFrame(GstSample* sample) {
+VideoFrame FrameSink::toFrame(GstSample* sample, const FrameTimes* times) {
     GstVideoInfo info;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstCaps* caps = gst_sample_get_caps(sample);
@@ -190,13 +208,9 @@ VideoFrame FrameSink::toFrame(GstSample* sample) {
     frame.pixelAspect =
         QSize(std::max(1, GST_VIDEO_INFO_PAR_N(&info)), std::max(1, GST_VIDEO_INFO_PAR_D(&info)));
     frame.overlays = overlaysOf(buffer);
-    const GstSegment* segment = gst_sample_get_segment(sample);
-    const GstClockTime pts = GST_BUFFER_PTS(buffer);
-    if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
-        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
-        if (GST_CLOCK_TIME_IS_VALID(streamTime))
-            frame.timestamp = static_cast<qint64>(streamTime / 100);
-    }
+    const GstClockTime time = streamTimeOf(sample, times);
+    if (GST_CLOCK_TIME_IS_VALID(time))
+        frame.timestamp = static_cast<qint64>(time / 100);
     return frame;
 }
 

@@ -16,6 +16,7 @@
 
 #include "media/gst/GstPtr.h"
 #include "media/output/VideoFrame.h"
+#include "media/pipeline/FrameTimes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,10 @@ class VideoWindow;
 class FrameSink : public QObject {
     Q_OBJECT
 public:
-    // Takes an appsink and configures it.
-    FrameSink(ElementPtr appsink, VideoWindow* window, QObject* parent = nullptr);
+    // Takes an appsink and configures it. The frames carry their own times
+    // (see FrameTimes.h), when `times` knows them.
+    FrameSink(ElementPtr appsink, VideoWindow* window, std::shared_ptr<FrameTimes> times = nullptr,
+              QObject* parent = nullptr);
     ~FrameSink() override;
 
     // The appsink; the pipeline takes its own reference.
@@ -64,10 +67,17 @@ public:
         quint64 dropped = 0;
     };
     Statistics statistics() const;
+    // The own stream time of the newest frame the sink has taken, in
+    // nanoseconds (the frame on screen, or about to be); GST_CLOCK_TIME_NONE
+    // before the first one.
+    GstClockTime newestTime() const { return newestTime_.load(); }
 
     // Turns a sample into a frame that keeps the buffer mapped until the image
-    // is released. Null frame for anything but mapped 32-bit RGB.
-    static VideoFrame toFrame(GstSample* sample);
+    // is released, with its own time when `times` knows it. Null frame for
+    // anything but mapped 32-bit RGB.
+    static VideoFrame toFrame(GstSample* sample, const FrameTimes* times = nullptr);
+    // The own stream time of a sample's frame; GST_CLOCK_TIME_NONE when unknown.
+    static GstClockTime streamTimeOf(GstSample* sample, const FrameTimes* times);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +92,7 @@ private:
     QPointer<VideoWindow> window_;
     ElementPtr sink_;
     ElementPtr limit_;
+    std::shared_ptr<FrameTimes> times_;
     QSize target_;
     std::function<void()> targetSizeChanged_;
 
@@ -94,6 +105,7 @@ private:
     SamplePtr latest_; // guarded by mutex_
     std::atomic<bool> deliveryPending_{false};
     std::atomic<bool> held_{false};
+    std::atomic<GstClockTime> newestTime_{GST_CLOCK_TIME_NONE};
 };
 
 } // namespace namido::media

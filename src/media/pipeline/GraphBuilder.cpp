@@ -13,7 +13,8 @@ namespace namido::media {
 namespace {
 
 struct DecoderWatch {
-    std::function<void(QSize)> onNativeSize;
+    std::function<void(NativeVideo)> onNativeVideo;
+    std::shared_ptr<FrameTimes> frameTimes;
 };
 using SharedWatch = std::shared_ptr<DecoderWatch>;
 
@@ -58,11 +59,13 @@ GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointe
     return GST_PAD_PROBE_OK;
 }
 
-// What one combiner's output has shown of its stream: its stored size and
-// its turn upright. A combiner's events come in order, in its thread.
+// What one combiner's output has shown of its stream: its stored size, its
+// frame duration and its turn upright. A combiner's events come in order, in
+// its thread.
 struct CombinerWatch {
     SharedWatch watch;
     QSize stored;
+    quint64 frameDuration = 0;
     OrientationFollower orientation;
 };
 
@@ -70,8 +73,17 @@ void deleteCombinerWatch(gpointer data) {
     delete static_cast<CombinerWatch*>(data);
 }
 
+// One frame's duration in nanoseconds from a structure's frame rate; 0 for none.
+quint64 frameDurationOf(const GstStructure* s) {
+    int num = 0;
+    int den = 1;
+    if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
+        return gst_util_uint64_scale_int(GST_SECOND, den, num);
+    return 0;
+}
+
 // The stream a combiner passes on: the size of a video one, as it stands
-// upright once its tags have said how it is turned.
+// upright once its tags have said how it is turned, and its frame rate.
 GstPadProbeReturn onCombinedStream(GstPad* /*pad*/, GstPadProbeInfo* info, gpointer data) {
     auto& combiner = *static_cast<CombinerWatch*>(data);
     QSize size;
@@ -79,11 +91,14 @@ GstPadProbeReturn onCombinedStream(GstPad* /*pad*/, GstPadProbeInfo* info, gpoin
         if (!g_str_has_prefix(gst_structure_get_name(s), "video/"))
             return GST_PAD_PROBE_OK;
         combiner.stored = size;
+        combiner.frameDuration = frameDurationOf(s);
+        combiner.watch->frameTimes->setFrameDuration(combiner.frameDuration);
     } else if (!combiner.orientation.follow(GST_PAD_PROBE_INFO_EVENT(info)) ||
                combiner.stored.isEmpty()) {
         return GST_PAD_PROBE_OK;
     }
-    combiner.watch->onNativeSize(uprightSize(combiner.stored, combiner.orientation.turn()));
+    combiner.watch->onNativeVideo(
+        {uprightSize(combiner.stored, combiner.orientation.turn()), combiner.frameDuration});
     return GST_PAD_PROBE_OK;
 }
 
@@ -110,11 +125,17 @@ bool isStreamCombiner(GstBin* bin, GstBin* parent, GstElement* element) {
 
 void onDeepElementAdded(GstBin* bin, GstBin* parent, GstElement* element, gpointer data) {
     const SharedWatch& watch = *static_cast<SharedWatch*>(data);
-    if (isStreamCombiner(bin, parent, element))
-        addCapsProbe(element, "src", onCombinedStream, new CombinerWatch{watch, {}, {}},
+    if (isStreamCombiner(bin, parent, element)) {
+        addCapsProbe(element, "src", onCombinedStream, new CombinerWatch{watch, {}, 0, {}},
                      deleteCombinerWatch);
-    else if (factoryClassHas(element, {"Decoder", "Video"}) &&
-             g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        return;
+    }
+    if (!factoryClassHas(element, {"Decoder", "Video"}))
+        return;
+    const PadPtr input(gst_element_get_static_pad(element, "sink"));
+    if (input)
+        FrameTimes::watchDecoderInput(input.get(), watch->frameTimes);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         addCapsProbe(element, "sink", onDecoderInputCaps, nullptr, nullptr);
 }
 
@@ -249,6 +270,7 @@ void setPlayFlag(GstElement* playbin, const char* nick, bool on) {
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures) {
     Graph graph;
     graph.playbin = makeElement("playbin", "graph");
+    graph.frameTimes = std::make_shared<FrameTimes>();
     ElementPtr audioSink =
         makeElement(audioSinkFactory(findSoundDevices(SoundPlaces::ofThisProcess())), "audiosink");
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(audioSink.get()), "sync"))
@@ -256,7 +278,8 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     ElementPtr tempo = makeElement("scaletempo", "tempo");
     ElementPtr sink;
     if (window) {
-        graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window);
+        graph.frames = std::make_unique<FrameSink>(makeElement("appsink", "framesink"), window,
+                                                   graph.frameTimes);
         sink.reset(GST_ELEMENT(gst_object_ref(graph.frames->element())));
     } else {
         sink = makeElement("fakesink", "videosink");
@@ -287,10 +310,10 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     return graph;
 }
 
-void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize) {
+void watchVideoDecoders(const Graph& graph, std::function<void(NativeVideo)> onNativeVideo) {
     const SharedWatch shared =
-        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeSize)});
-    g_signal_connect_data(playbin, "deep-element-added", G_CALLBACK(onDeepElementAdded),
+        std::make_shared<DecoderWatch>(DecoderWatch{std::move(onNativeVideo), graph.frameTimes});
+    g_signal_connect_data(graph.playbin.get(), "deep-element-added", G_CALLBACK(onDeepElementAdded),
                           new SharedWatch(shared), deleteWatchClosure, GConnectFlags(0));
 }
 

@@ -21,6 +21,7 @@
 #include "media/gst/GstPtr.h"
 #include "media/pipeline/FrameGrabber.h"
 #include "media/pipeline/FrameSink.h"
+#include "media/pipeline/FrameTimes.h"
 #include "media/subtitles/SubtitleOutput.h"
 
 #include <QSize>
@@ -38,6 +39,9 @@ struct Graph {
     std::unique_ptr<FrameSink> frames;         // null without a window
     std::unique_ptr<FrameGrabber> grabber;     // null unless in snap mode
     std::unique_ptr<SubtitleOutput> subtitles; // null for a DVD
+    // The video frames' own times, fed by the decoder, read by the frame sink
+    // and by frame steps.
+    std::shared_ptr<FrameTimes> frameTimes;
 };
 
 // `withSubpictures`: a DVD's subpictures (menu highlights, subtitles) are
@@ -45,11 +49,20 @@ struct Graph {
 // Throws MissingElement when an element GStreamer needs is not installed.
 Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpictures);
 
-// Reports the native size of the video stream playbin plays from its raw
-// caps, whatever decoded it and whatever the video path holds (from a
-// streaming thread), and lets software decoders use a single thread while one
-// keeps up (see .cpp). Call after buildGraph.
-void watchVideoDecoders(GstElement* playbin, std::function<void(QSize)> onNativeSize);
+// The video stream playbin plays, as its raw caps tell it.
+struct NativeVideo {
+    QSize size;
+    // One frame's duration in nanoseconds, from the frame rate; 0 when the
+    // caps give none (a still picture, a variable rate).
+    quint64 frameDuration = 0;
+};
+
+// Reports the native size and frame rate of the video stream playbin plays
+// from its raw caps, whatever decoded it and whatever the video path holds
+// (from a streaming thread), keeps the times of the frames entering its video
+// decoders in the graph's FrameTimes, and lets software decoders use a single
+// thread while one keeps up (see .cpp). Call after buildGraph.
+void watchVideoDecoders(const Graph& graph, std::function<void(NativeVideo)> onNativeVideo);
 
 // Sets or clears one of playbin's flags by its nick ("native-video",
 // "force-sw-decoders").

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace namido::media {
 
@@ -113,6 +114,61 @@ SsaScript parseSsaScript(const QString& text) {
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const SsaEvent& a, const SsaEvent& b) { return a.startMs < b.startMs; });
     return script;
+}
+
+namespace {
+
+// The lines of a script as libass reads them: cut at every CR or LF, blanks
+// and a byte-order mark at their start skipped; each with where the next
+// one may start.
+struct ScriptLine {
+    QByteArray text;
+    qsizetype next;
+};
+
+std::vector<ScriptLine> linesAsLibassReads(const QByteArray& script) {
+    std::vector<ScriptLine> lines;
+    qsizetype i = 0;
+    while (i < script.size()) {
+        qsizetype end = i;
+        while (end < script.size() && script[end] != '\r' && script[end] != '\n')
+            ++end;
+        QByteArray line = script.mid(i, end - i);
+        if (line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        qsizetype blanks = 0;
+        while (blanks < line.size() && (line[blanks] == ' ' || line[blanks] == '\t'))
+            ++blanks;
+        // CR LF is one line end.
+        const qsizetype ending = script.mid(end, 2) == "\r\n" ? 2 : 1;
+        lines.push_back({line.mid(blanks), std::min(end + ending, script.size())});
+        i = end + ending;
+    }
+    return lines;
+}
+
+} // namespace
+
+QByteArray withScriptLanguage(const QByteArray& header, const QByteArray& language) {
+    const QByteArray declaration = "Language: " + language + '\n';
+    std::optional<qsizetype> afterInfo; // where [Script Info]'s first line goes
+    for (const ScriptLine& line : linesAsLibassReads(header)) {
+        if (line.text.startsWith('[')) {
+            if (afterInfo)
+                break; // the end of [Script Info]
+            if (line.text.toLower().startsWith("[script info]"))
+                afterInfo = line.next;
+        } else if (afterInfo && line.text.startsWith("Language:")) {
+            return header;
+        }
+    }
+    if (!afterInfo)
+        return "[Script Info]\n" + declaration + '\n' + header;
+    QByteArray out = header;
+    // A header that ends with the section's own line has no line end after it.
+    const bool ended =
+        *afterInfo > 0 && (out[*afterInfo - 1] == '\n' || out[*afterInfo - 1] == '\r');
+    return out.insert(*afterInfo, ended ? declaration : '\n' + declaration);
 }
 
 } // namespace namido::media

@@ -28,4 +28,9 @@ struct SsaScript {
 // times are out of range.
 SsaScript parseSsaScript(const QString& text);
 
+// A script's header (codec data) that declares the language of its text
+// (`Language` in [Script Info], which libass shapes the text by), unless it
+// declares one itself. language: a two-letter code, as libass reads it.
+QByteArray withScriptLanguage(const QByteArray& header, const QByteArray& language);
+
 } // namespace namido::media

@@ -15,6 +15,13 @@ bool isTimed(GstBuffer* cue) {
     return GST_BUFFER_PTS_IS_VALID(cue) && GST_BUFFER_DURATION_IS_VALID(cue);
 }
 
+// The subtitles' own time shown at a picture's time, `offset` later.
+GstClockTime subtitleTimeAt(GstClockTime pictureTime, GstClockTimeDiff offset) {
+    if (offset > 0 && GstClockTime(offset) > pictureTime)
+        return 0;
+    return GstClockTime(GstClockTimeDiff(pictureTime) - offset);
+}
+
 } // namespace
 
 void SubtitleCues::streamStarted(const std::string& streamId) {
@@ -38,10 +45,13 @@ std::vector<BufferPtr> SubtitleCues::segmentStarted(const GstSegment& segment) {
         return across;
     segmentStart_ = segment.start;
     awaitingSegment_ = false;
+    // Those from the segment's start on come from upstream again. Shown later
+    // than their times, cues that ended before the start may still be to show.
+    const GstClockTime shownFirst = subtitleTimeAt(segmentStart_, offset_);
     for (const auto& [start, cue] : kept_) {
         if (start >= segmentStart_)
             break;
-        if (start + GST_BUFFER_DURATION(cue.get()) > segmentStart_)
+        if (start + GST_BUFFER_DURATION(cue.get()) > shownFirst)
             across.emplace_back(gst_buffer_copy(cue.get()));
     }
     return across;
@@ -80,7 +90,8 @@ void SubtitleCues::arrived(GstClockTime end) {
 
 bool SubtitleCues::startsLater(GstBuffer* cue) const {
     const std::lock_guard lock(mutex_);
-    return GST_BUFFER_PTS_IS_VALID(cue) && GST_BUFFER_PTS(cue) > segmentStart_;
+    return GST_BUFFER_PTS_IS_VALID(cue) &&
+           GST_BUFFER_PTS(cue) > subtitleTimeAt(segmentStart_, offset_);
 }
 
 void SubtitleCues::pictureFlushing(bool flushing) {
@@ -106,8 +117,14 @@ void SubtitleCues::waitForCues(GstClockTime pictureTime, std::chrono::millisecon
     if (!active_ || !GST_CLOCK_TIME_IS_VALID(pictureTime))
         return;
     changed_.wait_for(lock, bound, [&] {
-        return pictureFlushing_ || !active_ || (hasArrived_ && arrivedUpTo_ > pictureTime);
+        return pictureFlushing_ || !active_ ||
+               (hasArrived_ && arrivedUpTo_ > subtitleTimeAt(pictureTime, offset_));
     });
+}
+
+void SubtitleCues::setOffset(GstClockTimeDiff offset) {
+    const std::lock_guard lock(mutex_);
+    offset_ = offset;
 }
 
 void SubtitleCues::setActive(bool active) {

@@ -59,6 +59,10 @@ public:
 
     // Without a renderer linked the picture waits for nothing.
     void setActive(bool active);
+    // The subtitles are shown `offset` nanoseconds later than their times
+    // (earlier when negative): the cue a picture shows is the one of its time
+    // less the offset, for the cues passed on again and for the wait.
+    void setOffset(GstClockTimeDiff offset);
     // A new file: nothing kept, nothing arrived, its first picture to come.
     void restart();
 
@@ -69,6 +73,7 @@ private:
     std::map<GstClockTime, BufferPtr> kept_; // by start time
     std::size_t keptBytes_ = 0;
     GstClockTime segmentStart_ = 0;
+    GstClockTimeDiff offset_ = 0;
     GstClockTime arrivedUpTo_ = 0; // valid when hasArrived_
     bool hasArrived_ = false;
     // After the video flushed, what the text tells counts from its next

@@ -74,10 +74,16 @@ void CueMarkup::open(const QByteArray& name, const QByteArray& attributes) {
         out_ += '<' + name + attributes + '>';
 }
 
+void CueMarkup::openEnclosing(const QByteArray& name, const QByteArray& attributes) {
+    open(name, attributes);
+    enclosing_ = open_.size();
+}
+
 void CueMarkup::close(const QByteArray& name) {
+    const auto reachable = open_.rend() - qsizetype(enclosing_);
     const auto innermost =
-        std::find_if(open_.rbegin(), open_.rend(), [&](const Open& o) { return o.name == name; });
-    if (innermost == open_.rend())
+        std::find_if(open_.rbegin(), reachable, [&](const Open& o) { return o.name == name; });
+    if (innermost == reachable)
         return;
     const std::size_t keep = std::size_t(open_.rend() - innermost) - 1;
     while (open_.size() > keep) {
@@ -368,8 +374,7 @@ QByteArray spanAttributes(QStringView attributes) {
     return out;
 }
 
-QByteArray boundedMarkup(const QString& text) {
-    CueMarkup markup;
+void appendBoundedMarkup(CueMarkup& markup, const QString& text) {
     forEachMarkupPart(
         text, true, [&](QStringView run) { markup.text(run); },
         [&](const MarkupTag& tag) {
@@ -382,29 +387,19 @@ QByteArray boundedMarkup(const QString& text) {
             else
                 markup.open(tag.name.toLatin1());
         });
-    return markup.finish();
-}
-
-// Plain text cut where it passes a limit.
-QByteArray boundedPlainText(const QString& text) {
-    qsizetype characters = 0;
-    int lines = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool past = text[i] == QLatin1Char('\n')
-                              ? ++lines > kMostCueLines
-                              : !text[i].isLowSurrogate() && ++characters > kMostCueCharacters;
-        if (past)
-            return text.left(i > 0 && text[i - 1].isHighSurrogate() ? i - 1 : i).toUtf8();
-    }
-    return text.toUtf8();
 }
 
 } // namespace
 
-std::optional<QByteArray> boundedTextCue(const QByteArray& cue, bool markup) {
+QByteArray rendererTextCue(const QByteArray& cue, bool markup, const QByteArray& language) {
     const QString text = QString::fromUtf8(cue);
-    const QByteArray bounded = markup ? boundedMarkup(text) : boundedPlainText(text);
-    return bounded == cue ? std::nullopt : std::optional<QByteArray>(bounded);
+    CueMarkup out;
+    out.openEnclosing("span", " lang=\"" + language + '"');
+    if (markup)
+        appendBoundedMarkup(out, text);
+    else
+        out.text(text); // cut at the same limits
+    return out.finish();
 }
 
 } // namespace namido::media

@@ -39,6 +39,9 @@ public:
     // attributes: written out as they are, with their leading blank
     // (` foreground="#FF0000"`); already escaped.
     void open(const QByteArray& name, const QByteArray& attributes = {});
+    // Opens an element that encloses all that follows: close() never
+    // reaches it, finish() closes it.
+    void openEnclosing(const QByteArray& name, const QByteArray& attributes);
     // Closes the innermost open element of that name, and any opened inside
     // it; nothing when none is open.
     void close(const QByteArray& name);
@@ -53,6 +56,7 @@ private:
     };
     QByteArray out_;
     std::vector<Open> open_;
+    std::size_t enclosing_ = 0; // of open_, those close() does not reach
     qsizetype characters_ = 0;
     int lines_ = 1;
     int elements_ = 0;
@@ -82,9 +86,11 @@ std::optional<QString> markupAttribute(QStringView attributes, QLatin1String nam
 // Pango takes it; nothing for anything else.
 std::optional<QByteArray> markupColour(const QString& colour);
 
-// A cue of a text stream as the text renderer may take it, bounded as above:
-// for markup, with only the elements and attributes Pango draws at a bounded
-// cost; for plain text, cut at the limits. Nothing when it is fine as it is.
-std::optional<QByteArray> boundedTextCue(const QByteArray& cue, bool markup);
+// A cue of a text stream as the text renderer takes it: markup, bounded as
+// above (of markup, only the elements and attributes Pango draws at a
+// bounded cost; plain text escaped), its text in the language given (a
+// language tag, Pango's `lang`: the language picks the face and the forms of
+// characters that differ between languages).
+QByteArray rendererTextCue(const QByteArray& cue, bool markup, const QByteArray& language);
 
 } // namespace namido::media

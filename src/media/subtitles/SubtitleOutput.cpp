@@ -219,6 +219,11 @@ SubtitleOutput::SubtitleOutput(GstElement* scaler, GstElement* textPlace)
 
 SubtitleOutput::~SubtitleOutput() = default;
 
+bool SubtitleOutput::showing() const {
+    const PadPtr relaySrc(gst_element_get_static_pad(relay_.get(), "src"));
+    return gst_pad_is_linked(relaySrc.get());
+}
+
 void SubtitleOutput::reset() {
     const std::lock_guard lock(state_->mutex);
     const PadPtr relaySrc(gst_element_get_static_pad(relay_.get(), "src"));

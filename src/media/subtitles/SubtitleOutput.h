@@ -36,6 +36,8 @@ public:
 
     // playbin's text sink.
     GstElement* relay() const { return relay_.get(); }
+    // A subtitle stream reaches a renderer now.
+    bool showing() const;
     // Takes the renderers out; only while the pipeline is in the NULL state.
     void reset();
 

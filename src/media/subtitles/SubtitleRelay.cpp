@@ -3,6 +3,7 @@
 #include "media/gst/GstPtr.h"
 #include "media/subtitles/DetachedWork.h"
 #include "media/subtitles/SsaGlyphBound.h"
+#include "media/subtitles/SsaScript.h"
 #include "media/subtitles/SubtitleMarkup.h"
 
 #include <cstring>
@@ -27,6 +28,7 @@ struct NamidoSubtitleRelay {
     TextCues textCues; // for a text stream
     gboolean async;
     gboolean sync;
+    gint64 tsOffset;
 };
 struct NamidoSubtitleRelayClass {
     GstElementClass parent;
@@ -36,7 +38,7 @@ G_DEFINE_TYPE(NamidoSubtitleRelay, namido_subtitle_relay, GST_TYPE_ELEMENT)
 
 namespace {
 
-enum { PROP_0, PROP_ASYNC, PROP_SYNC };
+enum { PROP_0, PROP_ASYNC, PROP_SYNC, PROP_TS_OFFSET };
 
 GstStaticPadTemplate sinkTemplate =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
@@ -59,6 +61,15 @@ void connectToUpstreamCaps(NamidoSubtitleRelay* relay) {
         connectTo(relay, caps.get());
 }
 
+// The language subtitle text is drawn in: that of the player, Japanese.
+// Left to themselves, both renderers take the language from the desktop's
+// locale (Pango its own default, libass harfbuzz's), and the fonts of more
+// than one language (Noto Sans CJK, one face for all of them) draw the Han
+// characters in that language's forms: the Chinese ones on a Chinese
+// desktop. Declared Japanese, the text takes the Japanese forms whatever the
+// locale, and the text renderer asks fontconfig for a Japanese face.
+constexpr char kTextLanguage[] = "ja";
+
 namido::media::SubtitleCues& cuesOf(NamidoSubtitleRelay* relay) {
     return **relay->cues;
 }
@@ -67,6 +78,38 @@ GstClockTime endOf(GstBuffer* cue) {
     if (!GST_BUFFER_PTS_IS_VALID(cue))
         return 0;
     return GST_BUFFER_PTS(cue) + (GST_BUFFER_DURATION_IS_VALID(cue) ? GST_BUFFER_DURATION(cue) : 0);
+}
+
+gint64 offsetOf(NamidoSubtitleRelay* relay) {
+    GST_OBJECT_LOCK(relay);
+    const gint64 offset = relay->tsOffset;
+    GST_OBJECT_UNLOCK(relay);
+    return offset;
+}
+
+// A time moved by the offset; before the start, at the start.
+GstClockTime shifted(GstClockTime time, gint64 offset) {
+    if (!GST_CLOCK_TIME_IS_VALID(time))
+        return time;
+    if (offset < 0 && GstClockTime(-offset) > time)
+        return 0;
+    return GstClockTime(gint64(time) + offset);
+}
+
+// The cue as the renderer is to show it: its times moved by the offset (not
+// the segment's running time: a cue moved later from before a seek's place
+// must still fall inside the segment). Its text is shared.
+GstBuffer* delayed(NamidoSubtitleRelay* relay, GstBuffer* cue) {
+    const gint64 offset = offsetOf(relay);
+    if (offset == 0 || !GST_BUFFER_PTS_IS_VALID(cue))
+        return cue;
+    const GstClockTime end = shifted(endOf(cue), offset);
+    cue = gst_buffer_make_writable(cue);
+    GST_BUFFER_PTS(cue) = shifted(GST_BUFFER_PTS(cue), offset);
+    GST_BUFFER_DTS(cue) = shifted(GST_BUFFER_DTS(cue), offset);
+    if (GST_BUFFER_DURATION_IS_VALID(cue))
+        GST_BUFFER_DURATION(cue) = end - GST_BUFFER_PTS(cue);
+    return cue;
 }
 
 // A cue starting after the new place cannot be what the first picture
@@ -78,7 +121,7 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     const bool later = cues.startsLater(cue);
     if (later)
         cues.arrived(GST_BUFFER_PTS(cue));
-    const GstFlowReturn ret = gst_pad_push(relay->srcpad, cue);
+    const GstFlowReturn ret = gst_pad_push(relay->srcpad, delayed(relay, cue));
     if (!later && ret == GST_FLOW_OK)
         cues.arrived(end);
     // Without a renderer, or with one that fails, the subtitles are lost and
@@ -86,6 +129,25 @@ GstFlowReturn passOn(NamidoSubtitleRelay* relay, GstBuffer* cue) {
     if (ret == GST_FLOW_FLUSHING || ret == GST_FLOW_EOS || ret >= GST_FLOW_OK)
         return ret;
     return GST_FLOW_OK;
+}
+
+bool isScript(const GstStructure* s) {
+    return gst_structure_has_name(s, "application/x-ass") ||
+           gst_structure_has_name(s, "application/x-ssa");
+}
+
+// An SSA/ASS stream's script header, its codec data.
+QByteArray scriptHeader(const GstStructure* s) {
+    const GValue* value = gst_structure_get_value(s, "codec_data");
+    GstBuffer* data =
+        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
+    QByteArray header;
+    GstMapInfo map;
+    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
+        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(data, &map);
+    }
+    return header;
 }
 
 // The bound for the stream's cues: an SSA/ASS stream's on what its events
@@ -102,19 +164,9 @@ void followStream(NamidoSubtitleRelay* relay, const GstCaps* caps) {
                               : TextCues::Plain;
         return;
     }
-    if (!s || (!gst_structure_has_name(s, "application/x-ass") &&
-               !gst_structure_has_name(s, "application/x-ssa")))
+    if (!s || !isScript(s))
         return;
-    QByteArray header;
-    const GValue* value = gst_structure_get_value(s, "codec_data");
-    GstBuffer* data =
-        value && GST_VALUE_HOLDS_BUFFER(value) ? gst_value_get_buffer(value) : nullptr;
-    GstMapInfo map;
-    if (data && gst_buffer_map(data, &map, GST_MAP_READ)) {
-        header = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-        gst_buffer_unmap(data, &map);
-    }
-    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(header);
+    *relay->glyphBound = std::make_shared<const namido::media::SsaGlyphBound>(scriptHeader(s));
 }
 
 // Bounding a cue of this size or less takes a moment whatever it holds:
@@ -136,9 +188,10 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
         return event;
     const QByteArray chunk(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
     gst_buffer_unmap(event, &map);
-    const auto work = [bound, textCues, chunk] {
-        return bound ? bound->bounded(chunk)
-                     : namido::media::boundedTextCue(chunk, textCues == TextCues::Markup);
+    const auto work = [bound, textCues, chunk]() -> std::optional<QByteArray> {
+        if (bound)
+            return bound->bounded(chunk);
+        return namido::media::rendererTextCue(chunk, textCues == TextCues::Markup, kTextLanguage);
     };
     const std::optional<std::optional<QByteArray>> within =
         chunk.size() <= kEventBoundInStream ? std::optional(work())
@@ -166,8 +219,37 @@ GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     return passOn(relay, buffer);
 }
 
-// What an event tells of the stream, before and after it is passed on.
-void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
+// The caps the renderer is given for a stream's: plain text goes on as
+// markup (in its language, rendererTextCue), an SSA/ASS script's header
+// declares its language; nothing when they stay as they are.
+GstCaps* rendererCaps(const GstCaps* caps) {
+    const GstStructure* s =
+        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!s)
+        return nullptr;
+    if (gst_structure_has_name(s, "text/x-raw")) {
+        if (g_strcmp0(gst_structure_get_string(s, "format"), "pango-markup") == 0)
+            return nullptr;
+        GstCaps* markup = gst_caps_copy(caps);
+        gst_caps_set_simple(markup, "format", G_TYPE_STRING, "pango-markup", nullptr);
+        return markup;
+    }
+    if (!isScript(s))
+        return nullptr;
+    const QByteArray header = scriptHeader(s);
+    const QByteArray declared = namido::media::withScriptLanguage(header, kTextLanguage);
+    if (declared == header)
+        return nullptr;
+    GstCaps* script = gst_caps_copy(caps);
+    GstBuffer* buffer = gst_buffer_new_memdup(declared.constData(), gsize(declared.size()));
+    gst_caps_set_simple(script, "codec_data", GST_TYPE_BUFFER, buffer, nullptr);
+    gst_buffer_unref(buffer);
+    return script;
+}
+
+// What an event tells of the stream, before it is passed on; the event to
+// pass on.
+GstEvent* beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_STREAM_START: {
         const gchar* id = nullptr;
@@ -187,11 +269,16 @@ void beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         gst_event_parse_caps(event, &caps);
         followStream(relay, caps);
         connectTo(relay, caps);
+        if (const namido::media::CapsPtr renderer{rendererCaps(caps)}) {
+            gst_event_unref(event);
+            return gst_event_new_caps(renderer.get());
+        }
         break;
     }
     default:
         break;
     }
+    return event;
 }
 
 void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment* segment,
@@ -207,7 +294,7 @@ void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment*
 
 gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
     NamidoSubtitleRelay* relay = relayOf(parent);
-    beforeEvent(relay, event);
+    event = beforeEvent(relay, event);
     const GstEventType type = GST_EVENT_TYPE(event);
     GstSegment segment;
     GstClockTime reached = GST_CLOCK_TIME_NONE;
@@ -219,7 +306,15 @@ gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
         if (GST_CLOCK_TIME_IS_VALID(duration))
             reached += duration;
     }
-    // Sticky events wait on the pad for a renderer linked later.
+    // Sticky events wait on the pad for a renderer linked later. A gap tells
+    // the renderer how far the subtitles have come, as it shows them.
+    if (type == GST_EVENT_GAP && offsetOf(relay) != 0) {
+        GstClockTime at = GST_CLOCK_TIME_NONE;
+        GstClockTime duration = GST_CLOCK_TIME_NONE;
+        gst_event_parse_gap(event, &at, &duration);
+        gst_event_unref(event);
+        event = gst_event_new_gap(shifted(at, offsetOf(relay)), duration);
+    }
     gst_pad_push_event(relay->srcpad, event);
     afterEvent(relay, type, &segment, reached);
     return TRUE;
@@ -319,12 +414,18 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
     auto* relay = reinterpret_cast<NamidoSubtitleRelay*>(object);
-    if (id == PROP_ASYNC)
+    if (id == PROP_ASYNC) {
         relay->async = g_value_get_boolean(value);
-    else if (id == PROP_SYNC)
+    } else if (id == PROP_SYNC) {
         relay->sync = g_value_get_boolean(value);
-    else
+    } else if (id == PROP_TS_OFFSET) {
+        GST_OBJECT_LOCK(relay);
+        relay->tsOffset = g_value_get_int64(value);
+        GST_OBJECT_UNLOCK(relay);
+        cuesOf(relay).setOffset(g_value_get_int64(value));
+    } else {
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+    }
 }
 
 void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
@@ -333,6 +434,8 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
         g_value_set_boolean(value, relay->async);
     else if (id == PROP_SYNC)
         g_value_set_boolean(value, relay->sync);
+    else if (id == PROP_TS_OFFSET)
+        g_value_set_int64(value, offsetOf(relay));
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
 }
@@ -362,6 +465,11 @@ static void namido_subtitle_relay_class_init(NamidoSubtitleRelayClass* klass) {
     g_object_class_install_property(
         objectClass, PROP_SYNC,
         g_param_spec_boolean("sync", "Sync", "Kept for playsink; no effect", FALSE, flags));
+    g_object_class_install_property(
+        objectClass, PROP_TS_OFFSET,
+        g_param_spec_int64("ts-offset", "Timestamp offset",
+                           "How much later the subtitles are shown, in nanoseconds", G_MININT64,
+                           G_MAXINT64, 0, flags));
     GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
     elementClass->change_state = changeState;
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
@@ -386,6 +494,7 @@ static void namido_subtitle_relay_init(NamidoSubtitleRelay* relay) {
     relay->glyphBound = new std::shared_ptr<const namido::media::SsaGlyphBound>();
     relay->work = new namido::media::DetachedWork();
     relay->textCues = TextCues::None;
+    relay->tsOffset = 0;
 }
 
 namespace namido::media {

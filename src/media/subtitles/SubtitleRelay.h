@@ -8,7 +8,12 @@
 //
 // The relay is no sink: the pipeline's end and its preroll are the video
 // sink's, and a subtitle stream can neither hold them up nor end them. It
-// answers to the "async" and "sync" properties playsink sets on a text sink.
+// answers to the "async" and "sync" properties playsink sets on a text sink,
+// and to "ts-offset", which playsink sets from playbin's text-offset: the
+// subtitles are shown that many nanoseconds later (earlier when negative),
+// the times of the cues it passes on moved by that much. A change reaches the
+// renderer with the next cue; a flushing seek applies it to the cue on
+// screen at once.
 //
 // The renderer is found when the stream's kind is known: at the relay's
 // activation from the caps upstream offers, else at its first caps event.
