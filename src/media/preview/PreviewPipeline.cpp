@@ -201,8 +201,12 @@ PreviewPipeline::Picture PreviewPipeline::pictureAt(qint64 time, const std::atom
     // What the bus still holds belongs to an earlier picture.
     while (const MessagePtr stale{gst_bus_pop(bus_.get())}) {
     }
+    // In the key-unit trick mode the demuxer passes on key frames only and
+    // the decoder gives out each one as it comes, instead of decoding the
+    // frames after it that its reordering waits for.
     const auto flags =
-        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
+        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST |
+                     GST_SEEK_FLAG_TRICKMODE | GST_SEEK_FLAG_TRICKMODE_KEY_UNITS);
     if (!gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, flags,
                                  std::max<qint64>(time, 0) * 100) ||
         waitForPreroll(kSeekBoundMs, cancel) != Preroll::Done)

@@ -8,10 +8,11 @@
 // unlinked); the first video stream's decoder decodes with one thread; the
 // picture is scaled into the preview's box in the decoder's own format and
 // only then converted to BGRx, for an appsink that holds it in PAUSED. A
-// picture is a flushing seek to the key frame nearest the time and the
-// preroll that follows: one frame decoded, not every frame from the key frame
-// to the time (which on a film with ten seconds between key frames would be
-// hundreds).
+// picture is a flushing seek to the key frame nearest the time, in the
+// key-unit trick mode, and the preroll that follows: one frame decoded, not
+// every frame from the key frame to the time (which on a film with ten
+// seconds between key frames would be hundreds), nor the frames after it
+// that a decoder's reordering waits for.
 //
 // Every call blocks for a bounded time at most and returns early once
 // `cancel` is set: it is meant for the preview's worker thread. The
