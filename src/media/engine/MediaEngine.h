@@ -327,8 +327,8 @@ signals:
     // The sound server moved the sound to another output (the user chose
     // one, a headset came or went): audioOutputDevice() tells which.
     void audioOutputChanged();
-    void chaptersChanged();                       // chapters() has changed
-    void repeatEnded();                           // a seek left the part repeated
+    void chaptersChanged(); // chapters() has changed
+    void repeatEnded();     // a seek left the part repeated
 
     // DVD mode: the title or chapter playing has changed (title 0 is a menu);
     // the time in the title, about twice a second while a title plays (also
