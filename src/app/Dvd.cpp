@@ -91,10 +91,12 @@ void TNamido1Form::ResumeDvdTime() {
 }
 
 // A jump within the title, on at the rate knob's speed.
-void TNamido1Form::DvdPlayAtTime(int seconds) {
-    FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(seconds));
+bool TNamido1Form::DvdPlayAtTime(int seconds) {
+    if (!FilterGraph1->dvdPlayAtTime(FDvdTitle, DvdTimecodeOf(seconds)))
+        return false;
     if (TsumamiRate1->Position() != 50)
         FilterGraph1->dvdPlayForwards(RateFromPosition(TsumamiRate1->Position()));
+    return true;
 }
 
 // A waiting seek belongs to the title in which the bar was moved: a new title

@@ -37,7 +37,10 @@ bool TNamido1Form::DvdMenuKeyDown(const QKeyEvent* event) {
     const std::optional<DvdMenuCommand> command = DvdMenuCommandOf(event->key());
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (!command || held != Qt::NoModifier || !DvdControlAvailable())
+    // The window's title, not the navigator's answer of the moment: right
+    // after a jump within a title the navigator answers as in a menu, and a
+    // second arrow would go to a menu that is not there.
+    if (!command || held != Qt::NoModifier || FDvdTitle != 0 || !DvdControlAvailable())
         return false;
     return FilterGraph1->dvdMenuCommand(*command);
 }

@@ -117,7 +117,13 @@ void TNamido1Form::KeyDvdSeekTo(const KeyBinding& key, int seconds) {
     if (FDvdTitle == 0 || FDvdTitleLength <= 0)
         return;
     FDvdTime = std::clamp(seconds, 0, FDvdTitleLength);
-    ResumeDvdTime();
+    // A key pressed again at once finds the navigator still between places,
+    // taking no jump: the place then waits for the title's next time, as a
+    // move of the seek bar does.
+    if (DvdControlAvailable()) {
+        FilterGraph1->dvdPause();
+        FDvdSeekPending = !DvdPlayAtTime(FDvdTime);
+    }
     AnnounceSeekWhenLanded();
     VideoWindow->showMessage(KeyMessage(key, FormatTime(FDvdTime), FormatTime(FDvdTitleLength)));
 }

@@ -290,7 +290,7 @@ private:
     void DvdPlayForwards(double speed);
     void OpenDvd(const QString& path);
     void ResumeDvdTime();
-    void DvdPlayAtTime(int seconds);
+    bool DvdPlayAtTime(int seconds);
     void DropDvdSeek();
     void FilterGraph1DVDTitleChange(unsigned title);
     void ShowDvdMenuState();

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace namido::media {
 namespace {
 
@@ -138,7 +140,35 @@ TEST_F(EngineStepTest, ASeekByCountsFromTheLastSeekOnItsWayAndStaysWithinTheFile
         << window.frameTimestamp();
     EXPECT_EQ(engine.seekBy(-30 * kSecond), 0);
     EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() == 0; }));
-    EXPECT_EQ(engine.seekBy(3600 * kSecond), length);
+    EXPECT_EQ(engine.seekBy(3600 * kSecond), length - kSecond / 10) << "to the last frame";
+}
+
+// A seek to the very end, paused (a key's seek past it, the seek bar's End),
+// lands on the last frame: at the length itself no frame would show, the
+// picture would stay where it was, and a step would start from there (or,
+// forwards, from the end of the stream, which GStreamer refuses).
+TEST_F(EngineStepTest, ASeekToTheEndShowsTheLastFrameAndTheStepsGoOnFromIt) {
+    const std::function<void(MediaEngine&)> seeksToTheEnd[] = {
+        [](MediaEngine& e) { e.seekBy(3600 * kSecond); },
+        [](MediaEngine& e) { e.setPositions(e.duration(), std::nullopt); },
+    };
+    for (const auto& seekToTheEnd : seeksToTheEnd) {
+        render("timed.mp4");
+        const qint64 last = engine.duration() / (kSecond / 10) - 1;
+        engine.setPositions(7 * kSecond, std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return window.frameTimestamp() == 7 * kSecond; }));
+        QSignalSpy settled(&engine, &MediaEngine::positionSettled);
+        seekToTheEnd(engine);
+        ASSERT_TRUE(test::waitForSignal(settled));
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() == last * kSecond / 10; }))
+            << window.frameTimestamp();
+        EXPECT_FALSE(engine.stepFrame(true)) << "nothing after the last frame";
+        QSignalSpy stepped(&engine, &MediaEngine::positionSettled);
+        ASSERT_TRUE(engine.stepFrame(false));
+        ASSERT_TRUE(test::waitForSignal(stepped));
+        EXPECT_TRUE(waitUntil([&] { return window.frameTimestamp() == (last - 1) * kSecond / 10; }))
+            << window.frameTimestamp();
+    }
 }
 
 TEST(EngineStepWithoutFileTest, NothingToSeekOrStep) {

@@ -138,16 +138,17 @@ void MediaEngine::dvdPause() {
 }
 
 // A jump plays at normal speed, until another speed is asked for.
-void MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
+bool MediaEngine::dvdPlayAtTime(unsigned title, const DvdTimecode& time) {
     if (!d->dvdInTitle() || title != d->dvdTitleNow())
-        return;
+        return false;
     const gint64 seconds = time.hours * 3600 + time.minutes * 60 + time.seconds;
     if (!d->dvdSeek(1.0, GST_FORMAT_TIME, seconds * GST_SECOND))
-        return;
+        return false;
     d->dvdSpeed = 1.0;
     d->dvdSpeedToCheck = false;
     gst_element_set_state(d->playbin(), GST_STATE_PLAYING);
     d->stopped = false;
+    return true;
 }
 
 // Right after a jump or a chapter step the navigator briefly reports no title,

@@ -287,6 +287,7 @@ struct MediaEngine::Private {
     // way, else the pipeline's position, else the last one it gave.
     std::optional<qint64> knownPosition();
     bool seek(double rate, qint64 position, std::optional<qint64> stop);
+    qint64 withinLastFrame(qint64 position) const;
     void applyRate();
     // The own time (ns) of the frame before the one at `shown`, and where a
     // seek shows it; nothing before the first frame.

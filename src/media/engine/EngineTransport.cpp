@@ -179,18 +179,30 @@ bool MediaEngine::Private::seek(double seekRate, qint64 position, std::optional<
         stop = repeatPart->to;
     }
     const double playable = playableRate(seekRate);
+    position = withinLastFrame(std::max<qint64>(position, 0));
     if (!gst_element_seek(playbin(), playable, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                          std::max<qint64>(position, 0) * kNanosecondsPerUnit,
+                          position * kNanosecondsPerUnit,
                           stop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                           stop ? *stop * kNanosecondsPerUnit : GST_CLOCK_TIME_NONE))
         return false;
     segmentRate = playable;
-    seekTarget = std::max<qint64>(position, 0);
+    seekTarget = position;
     segmentEndsInDone = repeatPart.has_value();
     // The flush ends any step on its way.
     stepping = false;
     forwardStepsWaiting = 0;
     return true;
+}
+
+// At the length itself no frame is left to show: the picture would stay
+// where it was, paused, and a step would start from that stale frame (or,
+// forwards, from the end of the stream, which the sinks refuse). A seek there
+// (a key's past the end, the seek bar's End) lands on the last frame instead.
+qint64 MediaEngine::Private::withinLastFrame(qint64 position) const {
+    const std::optional<qint64> length = knownDuration();
+    if (!frameDuration || !length || *length <= *frameDuration)
+        return position;
+    return std::min(position, *length - *frameDuration);
 }
 
 void MediaEngine::setPositions(qint64 current, std::optional<qint64> stop) {
@@ -210,7 +222,7 @@ std::optional<qint64> MediaEngine::seekBy(qint64 delta) {
         target = std::min(target, length);
     if (!d->seek(d->rate, target, std::nullopt))
         return std::nullopt;
-    return target;
+    return d->seekTarget;
 }
 
 std::optional<qint64> MediaEngine::frameDuration() const {

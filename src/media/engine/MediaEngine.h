@@ -235,7 +235,9 @@ public:
     void dvdPreviousChapter();
     void dvdPause();
     // Jumps to a time of the current title and plays on at normal speed.
-    void dvdPlayAtTime(unsigned title, const DvdTimecode& time);
+    // False when no jump was made: another title plays, or the navigator is
+    // still between places after a jump and answers as in a menu.
+    bool dvdPlayAtTime(unsigned title, const DvdTimecode& time);
     // A speed asked for while the navigator reports no title (a menu, or the
     // moment after a jump or a chapter step) plays once it reports one.
     void dvdPlayForwards(double speed);
