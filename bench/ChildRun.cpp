@@ -3,13 +3,16 @@
 #include "ScreenProbe.h"
 
 #include <grp.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -25,6 +28,8 @@ constexpr const char* kNobodyHome = "/tmp/namido-bench-nobody";
 // A player that shows nothing by then has failed.
 constexpr double kFirstPictureTimeout = 20.0;
 constexpr auto kScreenPollInterval = std::chrono::milliseconds(10);
+// The longest wait for the screen to be clear of the last player's picture.
+constexpr double kScreenClearTimeout = 3.0;
 constexpr auto kExitPollInterval = std::chrono::milliseconds(20);
 
 double monotonicSeconds() {
@@ -72,11 +77,18 @@ public:
         std::vector<std::string> env = childEnvironment(spec);
         const std::vector<char*> argv = pointers(command);
         const std::vector<char*> envp = pointers(env);
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        for (int core : spec.cores)
+            CPU_SET(core, &cores);
+        const bool pinned = !spec.cores.empty();
         int fds[2];
         if (pipe(fds) != 0)
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            if (pinned && sched_setaffinity(0, sizeof cores, &cores) != 0)
+                _exit(125);
             dup2(fds[1], STDOUT_FILENO);
             dup2(fds[1], STDERR_FILENO);
             close(fds[0]);
@@ -101,14 +113,18 @@ public:
 
     // True once the child has ended (reaped).
     bool ended() {
-        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, WNOHANG, &usage_) == pid_)
-            ended_ = true;
+        if (!ended_ && pid_ > 0) {
+            sampleHighWater();
+            if (wait4(pid_, &status_, WNOHANG, &usage_) == pid_)
+                ended_ = true;
+        }
         return ended_ || pid_ <= 0;
     }
 
     void end() {
         if (ended())
             return;
+        sampleHighWater();
         kill(pid_, SIGTERM);
         endedByUs_ = true;
         waitForEnd();
@@ -126,14 +142,31 @@ public:
             endedByUs_ && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGTERM;
         result.ok = pid_ > 0 && (exitedCleanly || endedAsAsked);
         result.cpuSeconds = seconds(usage_.ru_utime) + seconds(usage_.ru_stime);
-        result.peakRssMb = usage_.ru_maxrss / 1024.0;
+        // The peak of the player's own image: wait4's counts the bench's
+        // image the child was forked from too (the kernel folds the old
+        // image's high-water mark in at exec), which a large bench makes
+        // larger than a player's.
+        result.peakRssMb = (highWaterKb_ > 0 ? highWaterKb_ : usage_.ru_maxrss) / 1024.0;
         return result;
     }
 
 private:
     void waitForEnd() {
-        if (!ended_ && pid_ > 0 && wait4(pid_, &status_, 0, &usage_) == pid_)
-            ended_ = true;
+        while (!ended())
+            std::this_thread::sleep_for(kExitPollInterval);
+    }
+
+    // The child's peak resident size so far (VmHWM; it only grows).
+    void sampleHighWater() {
+        FILE* status = std::fopen(("/proc/" + std::to_string(pid_) + "/status").c_str(), "r");
+        if (!status)
+            return;
+        char line[256];
+        long kb = 0;
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+                highWaterKb_ = std::max(highWaterKb_, kb);
+        std::fclose(status);
     }
 
     const double started_;
@@ -142,6 +175,7 @@ private:
     bool endedByUs_ = false;
     int status_ = 0;
     rusage usage_{};
+    long highWaterKb_ = 0;
     std::thread reader_;
     std::string output_;
 };
@@ -149,6 +183,13 @@ private:
 } // namespace
 
 ChildResult runChild(const ChildSpec& spec) {
+    // The window of the player before may still be on the screen for a
+    // moment after it ended: its picture is no first picture of this one.
+    if (spec.watchScreen) {
+        const double since = monotonicSeconds();
+        while (monotonicSeconds() - since < kScreenClearTimeout && showsClipColours(grabScreen()))
+            std::this_thread::sleep_for(kScreenPollInterval);
+    }
     Child child(spec);
     std::optional<double> firstPicture;
     if (spec.watchScreen) {
@@ -175,6 +216,28 @@ ChildResult runChild(const ChildSpec& spec) {
 long long valueAfter(const std::string& text, const std::string& key) {
     const auto at = text.find(key + " ");
     return at == std::string::npos ? -1 : std::stoll(text.substr(at + key.size() + 1));
+}
+
+std::vector<int> parseCoreList(const std::string& text) {
+    std::vector<int> cores;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(at, end - at);
+        const size_t dash = part.find('-');
+        char* rest = nullptr;
+        const long first = std::strtol(part.c_str(), &rest, 10);
+        const long last =
+            dash == std::string::npos ? first : std::strtol(part.c_str() + dash + 1, &rest, 10);
+        if (part.empty() || *rest != '\0' || first < 0 || last < first || last >= CPU_SETSIZE)
+            return {};
+        for (long core = first; core <= last; ++core)
+            cores.push_back(int(core));
+        at = end + 1;
+    }
+    return cores;
 }
 
 } // namespace bench

@@ -18,6 +18,9 @@ struct ChildSpec {
     // Ended this long after its first picture (a player that does not end at
     // the end of the clip); without a picture, after the same time from start.
     std::optional<double> endAfterPictureSeconds;
+    // The processors it may run on (empty: those of the bench), so that every
+    // player of a comparison has the same ones.
+    std::vector<int> cores;
 };
 
 struct ChildResult {
@@ -33,5 +36,8 @@ ChildResult runChild(const ChildSpec& spec);
 
 // The number after "key " in text, or -1.
 long long valueAfter(const std::string& text, const std::string& key);
+
+// Processors in taskset's list form ("8-11", "0,1"); empty when malformed.
+std::vector<int> parseCoreList(const std::string& text);
 
 } // namespace bench

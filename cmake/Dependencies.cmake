@@ -42,6 +42,8 @@ namido_require_pkg(GSTVIDEO gstreamer-video-1.0 libgstreamer-plugins-base1.0-dev
 namido_require_pkg(GSTAUDIO gstreamer-audio-1.0 libgstreamer-plugins-base1.0-dev)
 namido_require_pkg(GSTPBUTILS gstreamer-pbutils-1.0 libgstreamer-plugins-base1.0-dev)
 namido_require_pkg(UDEV libudev libudev-dev)
+namido_require_pkg(SWSCALE libswscale libswscale-dev)
+namido_require_pkg(AVUTIL libavutil libavutil-dev)
 
 if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
     find_package(GTest QUIET)

@@ -66,6 +66,37 @@ TEST(ColorimetryTest, TheSmallPictureIsReadUnderTheStandardOfTheLargeOne) {
     EXPECT_FALSE(gst_video_colorimetry_is_equal(&large.colorimetry, &undeclared.colorimetry));
 }
 
+// A decoder that knows the range but not the standard states "2:0:0:0"; the
+// unknown parts are filled in as GStreamer assumes them, the stated ones kept.
+TEST(ColorimetryTest, TheUnknownPartsOfAStatedColorimetryAreFilledIn) {
+    struct Case {
+        const char* caps;
+        GstVideoColorRange range;
+        GstVideoColorMatrix matrix;
+    };
+    const Case cases[] = {
+        {"video/x-raw,format=I420,width=1280,height=720,colorimetry=2:0:0:0,chroma-site=mpeg2",
+         GST_VIDEO_COLOR_RANGE_16_235, GST_VIDEO_COLOR_MATRIX_BT709},
+        {"video/x-raw,format=I420,width=720,height=576,colorimetry=1:0:0:0,chroma-site=mpeg2",
+         GST_VIDEO_COLOR_RANGE_0_255, GST_VIDEO_COLOR_MATRIX_BT601},
+        {"video/x-raw,format=I420,width=1920,height=1080,colorimetry=0:4:0:0,chroma-site=mpeg2",
+         GST_VIDEO_COLOR_RANGE_16_235, GST_VIDEO_COLOR_MATRIX_BT601},
+    };
+    gst_init(nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        const CapsPtr declared = withDeclaredColorimetry(capsOf(c.caps).get());
+        ASSERT_TRUE(declared);
+        GstVideoColorimetry colorimetry;
+        ASSERT_TRUE(gst_video_colorimetry_from_string(
+            &colorimetry, field(declared.get(), "colorimetry").c_str()));
+        EXPECT_EQ(colorimetry.range, c.range);
+        EXPECT_EQ(colorimetry.matrix, c.matrix);
+        EXPECT_NE(colorimetry.transfer, GST_VIDEO_TRANSFER_UNKNOWN);
+        EXPECT_NE(colorimetry.primaries, GST_VIDEO_COLOR_PRIMARIES_UNKNOWN);
+    }
+}
+
 TEST(ColorimetryTest, CapsThatStateBothOrAreNoRawVideoAreLeftAlone) {
     gst_init(nullptr, nullptr);
     for (const char* text :

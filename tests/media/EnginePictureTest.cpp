@@ -80,6 +80,21 @@ TEST_F(EnginePictureTest, FramesAreScaledDownToTheAreaAndFollowAResize) {
     EXPECT_EQ(window.pictureRect().size(), QSize(73, 60));
 }
 
+// A 10-bit picture is made small by the depth reducer in front of the
+// scaler: it follows the area's size as the scaler does, paused and playing.
+TEST_F(EnginePictureTest, ATenBitPictureFollowsAResize) {
+    window.resize(320, 240);
+    render("colours-hd10.mkv");
+    EXPECT_EQ(window.frame().image.size(), QSize(320, 180)) << "1280x720 fitted into 320x240";
+    window.resize(200, 300);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(200, 113); }));
+    engine.clearGraph();
+    render("moving-hevc10.mkv");
+    engine.run();
+    window.resize(320, 240);
+    ASSERT_TRUE(waitUntil([&] { return window.frame().image.size() == QSize(320, 180); }));
+}
+
 TEST_F(EnginePictureTest, PlayingShowsFramesInOrder) {
     render("clip.mp4");
     engine.run();
@@ -204,24 +219,30 @@ TEST_F(EnginePictureTest, ClearingTheGraphClearsThePicture) {
     EXPECT_FALSE(window.hasFrame());
 }
 
-// An HD stream that states no colour standard, made small by the scaler: its
-// colours come out as in the stream (the scaler's two sides must not read the
-// picture under two standards). Each quadrant's centre against its colour;
-// the stream is lossy, so within a few levels, far below the 10 to 40 levels
-// that reading it under the other standard moves them.
+// HD pictures made small on their way to the area keep their colours: one
+// whose stream states no colour standard (the scaler's two sides must not
+// read it under two standards), one whose decoder states the range alone
+// (the rest is filled in for the converters' fast paths), and a 10-bit one
+// (made 8-bit and small in one pass). Each quadrant's centre against its colour; within a few
+// levels (MPEG-4 is lossy, 10 bits lose their lowest two), far below the 10 to 40 levels that
+// reading it under another standard or range moves them.
 TEST_F(EnginePictureTest, AnHdPictureKeepsItsColoursWhenScaledDown) {
-    render("colours-hd.avi");
-    const QImage picture = window.frame().image;
-    ASSERT_EQ(picture.size(), QSize(580, 326)) << "1280x720 fitted into 580x391";
-    for (const test::ColourQuadrant& q : test::kColourQuadrants) {
-        const QPoint at(q.centre.x() * 580 / 720, q.centre.y() * 326 / 480);
-        const QRgb seen = picture.pixel(at);
-        const int off = std::max({std::abs(qRed(seen) - qRed(q.colour)),
-                                  std::abs(qGreen(seen) - qGreen(q.colour)),
-                                  std::abs(qBlue(seen) - qBlue(q.colour))});
-        EXPECT_LE(off, 6) << "at " << at.x() << "," << at.y() << " seen #"
-                          << QString::number(seen, 16).toStdString() << " expected #"
-                          << QString::number(q.colour, 16).toStdString();
+    for (const char* clip : {"colours-hd.avi", "colours-hd.mpg", "colours-hd10.mkv"}) {
+        SCOPED_TRACE(clip);
+        render(clip);
+        const QImage picture = window.frame().image;
+        ASSERT_EQ(picture.size(), QSize(580, 326)) << "1280x720 fitted into 580x391";
+        for (const test::ColourQuadrant& q : test::kColourQuadrants) {
+            const QPoint at(q.centre.x() * 580 / 720, q.centre.y() * 326 / 480);
+            const QRgb seen = picture.pixel(at);
+            const int off = std::max({std::abs(qRed(seen) - qRed(q.colour)),
+                                      std::abs(qGreen(seen) - qGreen(q.colour)),
+                                      std::abs(qBlue(seen) - qBlue(q.colour))});
+            EXPECT_LE(off, 6) << "at " << at.x() << "," << at.y() << " seen #"
+                              << QString::number(seen, 16).toStdString() << " expected #"
+                              << QString::number(q.colour, 16).toStdString();
+        }
+        engine.clearGraph();
     }
 }
 

@@ -13,7 +13,10 @@
 namespace namido::media {
 
 // The caps with the colorimetry and chroma siting GStreamer would assume for
-// them written out; null when they already state both or are no raw video.
+// them written out, and the parts of a stated colorimetry left unknown filled
+// in likewise (an MPEG-2 decoder states "2:0:0:0" for a stream without a
+// colour description: a converter then finds no fast path for it); null when
+// they already state everything or are no raw video.
 CapsPtr withDeclaredColorimetry(GstCaps* caps);
 
 // Declares the assumed colorimetry on every caps event entering the pad.

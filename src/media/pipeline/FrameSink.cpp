@@ -3,6 +3,7 @@
 #include "media/gst/Elements.h"
 #include "media/output/VideoWindow.h"
 #include "media/pipeline/FrameOverlays.h"
+#include "media/pipeline/StartGrace.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -74,6 +75,7 @@ FrameSink::FrameSink(ElementPtr appsink, VideoWindow* window, std::shared_ptr<Fr
         return onNewSample(GST_ELEMENT(sink), self);
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink_.get()), &callbacks, this, nullptr);
+    giveStartGrace(sink_.get(), kMaxLateness);
     const PadPtr input(gst_element_get_static_pad(sink_.get(), "sink"));
     gst_pad_add_probe(
         input.get(), GstPadProbeType(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),

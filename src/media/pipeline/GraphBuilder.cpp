@@ -4,8 +4,13 @@
 
 #include "media/pipeline/AudioOutput.h"
 #include "media/pipeline/Colorimetry.h"
+#include "media/pipeline/DepthReducer.h"
 #include "media/pipeline/Orientation.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace namido::media {
@@ -40,22 +45,35 @@ const GstStructure* sizedCaps(GstPadProbeInfo* info, QSize& size) {
     return s;
 }
 
-// The decoder reads max-threads when it opens its codec on the input caps, so
-// the value is set just before the caps reach it.
-GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointer /*data*/) {
-    QSize size;
-    const GstStructure* s = sizedCaps(info, size);
-    if (!s)
-        return GST_PAD_PROBE_OK;
+double framesPerSecond(const GstStructure* caps) {
     int num = 0;
     int den = 1;
-    double fps = 30.0;
-    if (gst_structure_get_fraction(s, "framerate", &num, &den) && num > 0 && den > 0)
-        fps = double(num) / den;
+    if (gst_structure_get_fraction(caps, "framerate", &num, &den) && num > 0 && den > 0)
+        return double(num) / den;
+    return 30.0;
+}
+
+// The decoder reads max-threads when it opens its codec on the input caps, so
+// the value is set just before the caps reach it. With direct rendering
+// libavcodec would decode into GStreamer's frame pool, which then keeps the
+// reference pictures of every frame thread besides its own (tens of MB a
+// thread at 2160p); without it libavcodec keeps them in its own pools and the
+// decoder copies each picture out, as GStreamer copies it anyway (see
+// bench/README.md).
+GstPadProbeReturn onDecoderInputCaps(GstPad* pad, GstPadProbeInfo* info, gpointer /*data*/) {
+    QSize size;
+    const GstStructure* caps = sizedCaps(info, size);
+    if (!caps)
+        return GST_PAD_PROBE_OK;
     const ElementPtr decoder(gst_pad_get_parent_element(pad));
-    if (decoder)
-        g_object_set(decoder.get(), "max-threads",
-                     decoderThreadsFor(size.width(), size.height(), fps), nullptr);
+    if (!decoder)
+        return GST_PAD_PROBE_OK;
+    g_object_set(
+        decoder.get(), "max-threads",
+        decoderThreadsFor(size.width(), size.height(), framesPerSecond(caps), usableCores()),
+        nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(decoder.get()), "direct-rendering"))
+        g_object_set(decoder.get(), "direct-rendering", FALSE, nullptr);
     return GST_PAD_PROBE_OK;
 }
 
@@ -163,12 +181,27 @@ bool holdsStaleStreams(GstElement* playbin) {
     return stale;
 }
 
-int decoderThreadsFor(int width, int height, double framesPerSecond) {
-    // One thread decodes such a stream several times faster than real time here
-    // and costs a quarter less CPU and tens of MB less memory than frame
-    // threading; larger or faster streams get the decoder's own count.
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&cores));
+}
+
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores) {
+    // A seek decodes every frame from the key frame before its target: for
+    // 9.5 s of 1080p H.264 one thread takes 1.7 s, four 0.5 s, as mpv does.
+    constexpr int kMostThreads = 4;
+    const int usable = std::clamp(cores, 1, kMostThreads);
+    if (width <= 1920 && height <= 1088)
+        return usable;
+    // A larger picture costs a frame thread tens of MB (each keeps frames of
+    // its own, and GStreamer's pool one copy more): only as many as its rate
+    // needs. One thread decodes 2160p30 H.264 at about twice real time here.
+    constexpr double kPixelsPerThread = 3840.0 * 2160.0 * 30.0;
     const double pixelsPerSecond = double(width) * height * framesPerSecond;
-    return pixelsPerSecond <= 1920.0 * 1088.0 * 30.0 ? 1 : 0;
+    return std::clamp(int(std::ceil(pixelsPerSecond / kPixelsPerThread)), 1, usable);
 }
 
 namespace {
@@ -213,16 +246,20 @@ ElementPtr videoOutput(ElementPtr sink, bool toFrames) {
     return binOf("videoout", std::move(chain));
 }
 
-// The scaler with, when there is a window, the frame sink's limit and the
-// turn of a picture filmed sideways right behind it: in the thread that
+// The depth reducer and the scaler with, when there is a window, the frame
+// sink's limit and the turn of a picture filmed sideways right behind it: in the thread that
 // scales, ahead of playbin's video queue (FrameSink.h), on the small picture
 // (Orientation.h).
-ElementPtr scalerToArea(ElementPtr scale, FrameSink* frames) {
-    if (!frames)
-        return scale;
+ElementPtr scalerToArea(ElementPtr reducer, ElementPtr scale, FrameSink* frames) {
+    std::vector<ElementPtr> chain;
+    if (!frames) {
+        chain.push_back(std::move(reducer));
+        chain.push_back(std::move(scale));
+        return binOf("scaler", std::move(chain));
+    }
     ElementPtr turner =
         uprightTurner(scale.get(), [frames](bool sideways) { frames->setSideways(sideways); });
-    std::vector<ElementPtr> chain;
+    chain.push_back(std::move(reducer));
     chain.push_back(std::move(scale));
     chain.emplace_back(GST_ELEMENT(gst_object_ref(frames->sizeLimit())));
     chain.push_back(std::move(turner));
@@ -287,18 +324,25 @@ Graph buildGraph(VideoWindow* window, bool withFrameGrabber, bool withSubpicture
     }
     ElementPtr videoSink = videoOutput(std::move(sink), graph.frames != nullptr);
     ElementPtr scale = makeElement("videoscale", "scale");
+    // Pictures of more than 8 bits are made 8-bit and small in one pass in
+    // front of the scaler, which then passes them on (DepthReducer.h).
+    ElementPtr reducer(GST_ELEMENT(gst_object_ref_sink(newDepthReducer(scale.get()))));
+    if (!reducer)
+        throw MissingElement("namidodepthreducer");
     // The scaler makes HD pictures small: both its sides must read them under
     // the same colour standard, or it and the converters after it convert
     // between two of them on every frame (Colorimetry.h).
-    const PadPtr scaleInput(gst_element_get_static_pad(scale.get(), "sink"));
+    const PadPtr scaleInput(gst_element_get_static_pad(reducer.get(), "sink"));
     declareColorimetryAt(scaleInput.get());
     if (!withSubpictures) {
         const ElementPtr sinkElement(gst_bin_get_by_name(GST_BIN(videoSink.get()),
                                                          graph.frames ? "framesink" : "videosink"));
-        graph.subtitles = std::make_unique<SubtitleOutput>(scale.get(), sinkElement.get());
+        // Subpictures are drawn at the video's own size, in front of the
+        // reducer and the scaler.
+        graph.subtitles = std::make_unique<SubtitleOutput>(reducer.get(), sinkElement.get());
         g_object_set(graph.playbin.get(), "text-sink", graph.subtitles->relay(), nullptr);
     }
-    ElementPtr scaler = scalerToArea(std::move(scale), graph.frames.get());
+    ElementPtr scaler = scalerToArea(std::move(reducer), std::move(scale), graph.frames.get());
     if (withFrameGrabber) {
         graph.grabber = std::make_unique<FrameGrabber>();
         videoSink = grabbingVideoSink(*graph.grabber, std::move(scaler), std::move(videoSink));

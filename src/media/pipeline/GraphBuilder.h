@@ -60,8 +60,8 @@ struct NativeVideo {
 // Reports the native size and frame rate of the video stream playbin plays
 // from its raw caps, whatever decoded it and whatever the video path holds
 // (from a streaming thread), keeps the times of the frames entering its video
-// decoders in the graph's FrameTimes, and lets software decoders use a single
-// thread while one keeps up (see .cpp). Call after buildGraph.
+// decoders in the graph's FrameTimes, and sizes software decoders' threads by
+// the processors this process may use (see .cpp). Call after buildGraph.
 void watchVideoDecoders(const Graph& graph, std::function<void(NativeVideo)> onNativeVideo);
 
 // Sets or clears one of playbin's flags by its nick ("native-video",
@@ -76,8 +76,12 @@ void setPlayFlag(GstElement* playbin, const char* nick, bool on);
 // given that stream's pad name, refused (a critical), and left unlinked.
 bool holdsStaleStreams(GstElement* playbin);
 
-// Decoder threads for a stream: 1 up to 1920x1088 at 30 frames per second,
-// otherwise 0 (the decoder's own choice, one per core).
-int decoderThreadsFor(int width, int height, double framesPerSecond);
+// The processors this process may run on (its CPU affinity, as taskset or a
+// container sets it), at least 1.
+int usableCores();
+// Decoder threads for software decoding of such a stream on that many
+// processors: one a processor up to four for pictures up to 1920x1088 (fast
+// seeks), and for larger ones as many as their pixel rate needs (see .cpp).
+int decoderThreadsFor(int width, int height, double framesPerSecond, int cores);
 
 } // namespace namido::media
