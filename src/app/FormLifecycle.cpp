@@ -56,6 +56,7 @@ TNamido1Form::TNamido1Form(QWidget* parent) : QWidget(parent) {
     WireControls();
     WireEngine();
     WireInput();
+    CreateSeekPreview();
     resize(kDesignedClientSize);
     FormCreate();
     CreateMpris(QDBusConnection::sessionBus());

@@ -6,8 +6,8 @@
 // and the context menu), OpenMedia.cpp (the open queue, opening and closing),
 // Transport.cpp, Adjustments.cpp, WindowModes.cpp, Keys.cpp (the keys of the
 // video area and the control panel, after KeyTable.h), Settings.cpp,
-// History.cpp, Dvd.cpp, Tools.cpp, ShellIntegration.cpp and Mpris.cpp (the
-// media keys service).
+// History.cpp, Dvd.cpp, Tools.cpp, ShellIntegration.cpp, Mpris.cpp (the
+// media keys service) and SeekPreview.cpp (the picture over the seek bar).
 //
 // Everything here runs on the UI thread; the engine reports through signals
 // delivered there.
@@ -53,6 +53,7 @@ struct KeyBinding;
 class ScreenSaverInhibitor;
 class TDSDecForm;
 class SeekBar;
+class SeekBarPreview;
 class TTsumami;
 class TwoColumnMenu;
 class TMemIniFileW;
@@ -397,6 +398,13 @@ private:
     void ActionRelate1Execute();
     void ActionParent1Execute();
 
+    // SeekPreview.cpp
+    void CreateSeekPreview();
+    void DSTrackBar1PointerRest(qint64 target, int x);
+    void DSTrackBar1PointerLeave();
+    void FilterGraph1PreviewReady(qint64 time, const QImage& picture);
+    void HideSeekPreview();
+
     // --- State; the comment names the handlers that write each field --------
     QString FCurrentFile;   // OpenMedia, OpenDvd, CloseMedia
     int FRestoreLeft = 0;   // LoadSettings, FormCloseQuery
@@ -462,6 +470,10 @@ private:
     bool FInOpenMedia = false;
     // The codec window while it shows (ActionInfo1Execute).
     QPointer<TDSDecForm> FCodecForm;
+    // CreateSeekPreview; it moves into the full-screen window with the bar,
+    // and may go with that window.
+    QPointer<SeekBarPreview> FSeekPreview;
+    int FPreviewX = 0; // DSTrackBar1PointerRest: where the pointer rests
 };
 
 } // namespace namido

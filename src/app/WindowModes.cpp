@@ -113,6 +113,7 @@ bool TNamido1Form::InFullScreen() const {
 }
 
 void TNamido1Form::ActionFullScreeen1Execute() {
+    HideSeekPreview(); // the bar goes to another window
     ApplyTopMost(false);
     if (InFullScreen())
         LeaveFullScreen();

@@ -23,6 +23,11 @@ SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     keyPause_.setSingleShot(true);
     keyPause_.setInterval(KeyPauseInterval);
     connect(&keyPause_, &QTimer::timeout, this, &SeekBar::seekKeyboardMove);
+    // Moves without a button reach the bar too: they tell where the pointer rests.
+    setMouseTracking(true);
+    pointerRest_.setSingleShot(true);
+    pointerRest_.setInterval(PointerRestInterval);
+    connect(&pointerRest_, &QTimer::timeout, this, &SeekBar::pointerRested);
 }
 
 void SeekBar::setSource(Source source) {
@@ -97,15 +102,44 @@ void SeekBar::mousePressEvent(QMouseEvent* event) {
     initStyleOption(&option);
     const QRect handle =
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    if (!handle.contains(event->position().toPoint())) {
-        // A click on the groove puts the thumb there; the seek follows on release.
-        const QRect groove =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        const int x = int(event->position().x()) - groove.x() - handle.width() / 2;
-        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x,
-                                                 groove.width() - handle.width()));
-    }
+    // A click on the groove puts the thumb there; the seek follows on release.
+    if (!handle.contains(event->position().toPoint()))
+        setValue(positionAt(int(event->position().x())));
     QSlider::mousePressEvent(event);
+}
+
+int SeekBar::positionAt(int x) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    return QStyle::sliderValueFromPosition(
+        minimum(), maximum(), x - groove.x() - handle.width() / 2, groove.width() - handle.width());
+}
+
+void SeekBar::mouseMoveEvent(QMouseEvent* event) {
+    QSlider::mouseMoveEvent(event);
+    // A move without a button is the bar's own: it reached no one before the
+    // bar tracked the pointer.
+    if (event->buttons() == Qt::NoButton)
+        event->accept();
+    pointerX_ = int(event->position().x());
+    pointerRest_.start(); // again at every move
+}
+
+void SeekBar::leaveEvent(QEvent* event) {
+    QSlider::leaveEvent(event);
+    pointerRest_.stop();
+    emit OnPointerLeave();
+}
+
+void SeekBar::pointerRested() {
+    if (!isEnabled() || maximum() <= 0 || !source_.stopPosition)
+        return;
+    const int position = leftButtonHeld_ ? value() : positionAt(pointerX_);
+    emit OnPointerRest(SeekTarget(source_.stopPosition(), position, maximum()), pointerX_);
 }
 
 void SeekBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -143,12 +177,15 @@ void SeekBar::seekKeyboardMove() {
     seekToThumb();
 }
 
-// Disabled (the medium closed), the bar forgets a move not yet sought.
+// Disabled (the medium closed), the bar forgets a move not yet sought, and
+// the pointer is no longer over a place of it.
 void SeekBar::changeEvent(QEvent* event) {
     QSlider::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
         keyPause_.stop();
         keyboardMovePending_ = false;
+        pointerRest_.stop();
+        emit OnPointerLeave();
     }
 }
 

@@ -23,6 +23,11 @@ namespace namido {
 // auto-repeat has paused for KeyPauseInterval, so that a held key does not
 // send the engine a seek at every repeat. Until then the timer leaves the
 // thumb where the keys put it.
+//
+// A pointer that rests on the bar for PointerRestInterval is told with the
+// place a click there would seek to (while the thumb is dragged, the place
+// the thumb shows), and its leaving the bar is told too: the window shows a
+// preview picture of that place meanwhile.
 class SeekBar : public QSlider {
     Q_OBJECT
 public:
@@ -39,6 +44,7 @@ public:
 
     static constexpr int TimerInterval = 500;
     static constexpr int KeyPauseInterval = 300;
+    static constexpr int PointerRestInterval = 80;
 
     explicit SeekBar(QWidget* parent = nullptr);
     void setSource(Source source);
@@ -85,10 +91,16 @@ public:
 signals:
     void OnTimer(qint64 currentMs, qint64 durationMs);
     void OnSetPos();
+    // The pointer rests at x (the bar's own coordinates) over the place that
+    // stands for `target` (100-ns units, as seekTo takes it).
+    void OnPointerRest(qint64 target, int x);
+    void OnPointerLeave();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -102,9 +114,14 @@ private:
     // Seeks to the place the thumb shows, then raises OnSetPos.
     void seekToThumb();
     void seekKeyboardMove();
+    // The place under a point of the bar, as a click there puts the thumb.
+    int positionAt(int x) const;
+    void pointerRested();
 
     QTimer timer_;
     QTimer keyPause_; // a held key's repeats have paused
+    QTimer pointerRest_;
+    int pointerX_ = 0;
     Source source_;
     bool leftButtonHeld_ = false;
     bool keyboardMovePending_ = false; // the keys moved the thumb; no seek yet

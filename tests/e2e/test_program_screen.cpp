@@ -88,6 +88,10 @@ int CountPixels(const QImage& image, const std::function<bool(QRgb)>& wanted) {
 bool IsBarYellow(QRgb c) {
     return qRed(c) > 150 && qGreen(c) > 150 && qBlue(c) < 80;
 }
+// The time display's lime, also under the seek bar's preview.
+bool IsLime(QRgb c) {
+    return qGreen(c) > 200 && qRed(c) < 80 && qBlue(c) < 80;
+}
 bool IsNoiseGrey(QRgb c) {
     const int v = qRed(c);
     return v == qGreen(c) && v == qBlue(c) && (v == 128 || v == 192 || v == 255);
@@ -736,6 +740,45 @@ TEST_F(ModeChangeWhilePlayingTest, AClipPlaysOnThroughFullScreenAndResizes) {
             PlaysOnThrough(c.clip, change, c.snapMode);
             TearDownCase();
         }
+    }
+}
+
+// The seek bar's preview as a person sees it: resting the pointer on the bar
+// of a playing file brings up its picture with the time in the display's lime
+// over the video above the bar, in the window and in full screen with the
+// panel uncovered; moving back over the video takes it away.
+TEST_F(ProgramUnderWindowManagerTest, APointerRestingOnTheSeekBarShowsAPreviewAboveIt) {
+    QRect outer;
+    const QString window = StartAndWaitFramed({namido::test::fixture("bar-gop.mp4")}, outer);
+    ASSERT_FALSE(outer.isEmpty());
+    Xdo({"windowactivate", "--sync", window});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The seek bar's middle: 11 pixels into the panel, which is 77 high
+    // (seek row and lower row) under the video.
+    constexpr int kBarInPanel = 11;
+    constexpr int kPanelHeight = 77;
+    for (const bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "window");
+        if (fullScreen)
+            ASSERT_NO_FATAL_FAILURE(ToggleFullScreen(window, false));
+        const QRect area = fullScreen ? screen : WindowGeometry(window);
+        const int barY = area.y() + area.height() - kPanelHeight + kBarInPanel;
+        const int x = area.x() + area.width() / 2;
+        // Over the video above the bar, where the preview lies and nothing lime shows.
+        const QRect above(area.x(), barY - kBarInPanel - 160, area.width(), 160);
+        const auto limeAbove = [&] { return CountPixels(Screen().copy(above), IsLime); };
+        EXPECT_EQ(limeAbove(), 0);
+        // A hand brings the pointer to the bar and it rests there (again and
+        // again until the bar has its range, from its first tick on).
+        int step = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                Xdo({"mousemove", QString::number(x + step++ % 3), QString::number(barY)});
+                return QTest::qWaitFor([&] { return limeAbove() > 20; }, 500);
+            },
+            kBound));
+        Xdo({"mousemove", QString::number(x), QString::number(area.y() + 100)});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return limeAbove() == 0; }, kBound));
     }
 }
 

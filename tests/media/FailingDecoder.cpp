@@ -4,7 +4,10 @@
 #include <gst/video/video.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace namido::test {
 namespace {
@@ -50,14 +53,7 @@ gboolean start(GstVideoDecoder* decoder) {
     return TRUE;
 }
 
-GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
-    auto* self = reinterpret_cast<FailingDecoder*>(decoder);
-    if (self->decoded >= framesBeforeFailure.load()) {
-        gst_video_decoder_release_frame(decoder, frame);
-        GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("The device failed to decode."), (nullptr));
-        return GST_FLOW_ERROR;
-    }
-    ++self->decoded;
+GstFlowReturn giveGreyPicture(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
     const GstFlowReturn allocated = gst_video_decoder_allocate_output_frame(decoder, frame);
     if (allocated != GST_FLOW_OK) {
         gst_video_decoder_release_frame(decoder, frame);
@@ -69,6 +65,17 @@ GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
         gst_buffer_unmap(frame->output_buffer, &map);
     }
     return gst_video_decoder_finish_frame(decoder, frame);
+}
+
+GstFlowReturn handleFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
+    auto* self = reinterpret_cast<FailingDecoder*>(decoder);
+    if (self->decoded >= framesBeforeFailure.load()) {
+        gst_video_decoder_release_frame(decoder, frame);
+        GST_ELEMENT_ERROR(decoder, STREAM, DECODE, ("The device failed to decode."), (nullptr));
+        return GST_FLOW_ERROR;
+    }
+    ++self->decoded;
+    return giveGreyPicture(decoder, frame);
 }
 
 void failing_decoder_class_init(FailingDecoderClass* klass) {
@@ -96,8 +103,54 @@ void failing_software_decoder_class_init(FailingSoftwareDecoderClass* klass) {
 
 void failing_software_decoder_init(FailingSoftwareDecoder* /*self*/) {}
 
+// The decoder that hangs: a software decoder whose frames wait for the test.
+struct HangingDecoder {
+    FailingDecoder parent;
+    bool hung;
+};
+struct HangingDecoderClass {
+    FailingDecoderClass parent;
+};
+
+G_DEFINE_TYPE(HangingDecoder, hanging_decoder, failing_decoder_get_type())
+
+struct Hang {
+    std::mutex mutex;
+    std::condition_variable released;
+    int held = 0;
+    bool letGo = false;
+};
+
+Hang& hang() {
+    static Hang state;
+    return state;
+}
+
+GstFlowReturn holdFrame(GstVideoDecoder* decoder, GstVideoCodecFrame* frame) {
+    Hang& state = hang();
+    if (!std::exchange(reinterpret_cast<HangingDecoder*>(decoder)->hung, true)) {
+        std::unique_lock lock(state.mutex);
+        ++state.held;
+        state.released.wait(lock, [&] { return state.letGo; });
+        --state.held;
+    }
+    return giveGreyPicture(decoder, frame);
+}
+
+void hanging_decoder_class_init(HangingDecoderClass* klass) {
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), kHangingDecoderName,
+                                          "Codec/Decoder/Video", "Hangs at its first frame",
+                                          "tests");
+    GST_VIDEO_DECODER_CLASS(klass)->handle_frame = holdFrame;
+}
+
+void hanging_decoder_init(HangingDecoder* self) {
+    self->hung = false;
+}
+
 constexpr const char* kHardwareFactory = "namidofailinghwdec";
 constexpr const char* kSoftwareFactory = "namidofailingswdec";
+constexpr const char* kHangingFactory = "namidohangingdec";
 
 void registerOnce() {
     static const bool registered = [] {
@@ -105,6 +158,7 @@ void registerOnce() {
         gst_element_register(nullptr, kHardwareFactory, GST_RANK_NONE, failing_decoder_get_type());
         gst_element_register(nullptr, kSoftwareFactory, GST_RANK_NONE,
                              failing_software_decoder_get_type());
+        gst_element_register(nullptr, kHangingFactory, GST_RANK_NONE, hanging_decoder_get_type());
         return true;
     }();
     (void)registered;
@@ -130,6 +184,25 @@ void enableFailingSoftwareDecoder(bool enabled) {
 
 void setFramesBeforeFailure(int frames) {
     framesBeforeFailure.store(frames);
+}
+
+void enableHangingDecoder(bool enabled) {
+    {
+        const std::lock_guard lock(hang().mutex);
+        hang().letGo = false;
+    }
+    setRank(kHangingFactory, enabled ? GST_RANK_PRIMARY + 3 : GST_RANK_NONE);
+}
+
+int framesHeldByHangingDecoders() {
+    const std::lock_guard lock(hang().mutex);
+    return hang().held;
+}
+
+void releaseHangingDecoders() {
+    const std::lock_guard lock(hang().mutex);
+    hang().letGo = true;
+    hang().released.notify_all();
 }
 
 } // namespace namido::test

@@ -15,6 +15,7 @@
 #include "media/pipeline/GraphBuilder.h"
 #include "media/pipeline/GraphShutdown.h"
 #include "media/pipeline/PlayStreams.h"
+#include "media/preview/PreviewPictures.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -198,6 +199,10 @@ struct MediaEngine::Private {
     QTimer rateChange; // while running, further rate changes wait for it
     // Delay changes arriving together (a held key) seek once to show the cue.
     QTimer subtitleRefresh;
+
+    // The seek bar's previews of the rendered file (EnginePreview.cpp), let
+    // go with the medium.
+    PreviewPictures preview;
 
     GstElement* playbin() const { return graph.playbin.get(); }
     bool isActive() const { return graph.playbin != nullptr; }

@@ -41,6 +41,7 @@ MediaEngine::Private::Private(MediaEngine* engine) : q(engine) {
     dvdClock.setInterval(kDvdClockIntervalMs);
     QObject::connect(&dvdClock, &QTimer::timeout, q, [this] { pollDvd(); });
     QObject::connect(&caughtErrorGrace, &QTimer::timeout, q, [this] { onCaughtErrorGraceOver(); });
+    QObject::connect(&preview, &PreviewPictures::pictureReady, q, &MediaEngine::previewReady);
 }
 
 void MediaEngine::warmUp() {
@@ -176,6 +177,7 @@ void MediaEngine::Private::renewStaleGraph() {
 
 void MediaEngine::Private::emptyGraph() {
     interruptWaiter();
+    preview.close();
     frameRefresh.stop();
     rateChange.stop();
     subtitleRefresh.stop();

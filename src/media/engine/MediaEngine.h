@@ -322,6 +322,18 @@ public:
     };
     VideoStatistics videoStatistics() const;
 
+    // --- Seek-bar previews -------------------------------------------------
+    // Asks for a small picture of the rendered file at `time` (100-ns
+    // units): the key frame nearest it, at most 160x120, decoded by a
+    // pipeline of its own in a thread of its own below playback's priority,
+    // without its sound. previewReady answers the newest request only, on
+    // the UI thread: with a null picture in DVD mode, for a file without
+    // video, and where there is no picture. Clearing, releasing or replacing
+    // the graph lets the preview's pipeline go, within a bounded time.
+    void requestPreview(qint64 time);
+    // Nothing asked for so far is answered any more (the pointer has left).
+    void cancelPreview();
+
 signals:
     void activated();
     void graphComplete(); // every stream has ended
@@ -332,6 +344,8 @@ signals:
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
     void streamsChanged();                        // streams() has changed
+    // The answer to the newest requestPreview: the time asked for and its picture.
+    void previewReady(qint64 time, const QImage& picture);
     // The sound server moved the sound to another output (the user chose
     // one, a headset came or went): audioOutputDevice() tells which.
     void audioOutputChanged();
