@@ -151,6 +151,7 @@ void TNamido1Form::CreatePopupMenu() {
     PopupMenu1->addAction(ActionStop1);
     PopupMenu1->addAction(MenuLoop1);
     PopupMenu1->addMenu(DVDD1);
+    CreateTrackMenus();
     CreateChapterMenu();
     PopupMenu1->addMenu(Chapters1);
     PopupMenu1->addSeparator();

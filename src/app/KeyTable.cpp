@@ -86,6 +86,9 @@ constexpr std::array kBindings = {
     key(QKeyCombination(kNone, Qt::Key_PageDown), KeyCommand::FolderFile, 1),
     key(QKeyCombination(kNone, Qt::Key_PageUp), KeyCommand::FolderFile, -1),
     key(QKeyCombination(kNone, Qt::Key_L), KeyCommand::RepeatPart),
+    // Streams: A for audio, J for the subtitles (字幕, jimaku; S is a knob's).
+    key(QKeyCombination(kNone, Qt::Key_A), KeyCommand::AudioStream),
+    key(QKeyCombination(kNone, Qt::Key_J), KeyCommand::SubtitleStream),
 };
 
 constexpr Qt::KeyboardModifiers kCounted =

@@ -21,18 +21,20 @@
 namespace namido {
 
 enum class KeyCommand {
-    Shortcut,      // a command's shortcut: `action` names the command
-    KnobUp,        // `amount`: the knob (Knob)
-    KnobDown,      //
-    PlayPause,     // the play command
-    SeekBy,        // `amount`: milliseconds, forwards when positive
-    SeekToStart,   //
-    FrameStep,     // `amount`: +1 the next frame, -1 the previous one
-    SoundDelay,    // `amount`: milliseconds more; 0 back to none
-    SubtitleDelay, // `amount`: milliseconds more; 0 back to none
-    SayTime,       // a screen reader says the time display
-    FolderFile,    // `amount`: +1 the next file of the folder, -1 the previous one
-    RepeatPart,    // sets the start of a part to repeat, then its end, then clears it
+    Shortcut,       // a command's shortcut: `action` names the command
+    KnobUp,         // `amount`: the knob (Knob)
+    KnobDown,       //
+    PlayPause,      // the play command
+    SeekBy,         // `amount`: milliseconds, forwards when positive
+    SeekToStart,    //
+    FrameStep,      // `amount`: +1 the next frame, -1 the previous one
+    SoundDelay,     // `amount`: milliseconds more; 0 back to none
+    SubtitleDelay,  // `amount`: milliseconds more; 0 back to none
+    SayTime,        // a screen reader says the time display
+    FolderFile,     // `amount`: +1 the next file of the folder, -1 the previous one
+    RepeatPart,     // sets the start of a part to repeat, then its end, then clears it
+    AudioStream,    // the next audio stream
+    SubtitleStream, // the next subtitle choice, none among them
 };
 
 // The knobs, in the panel's order.
@@ -45,7 +47,9 @@ struct KeyBinding {
     // For a shortcut: the object name of the command (QAction) it runs.
     const char* action = nullptr;
     // What the picture says after the key (VideoWindow::showMessage), with
-    // %1 (and %2) for the values of its command; nullptr: nothing.
+    // %1 (and %2) for the values of its command; nullptr: nothing, or what
+    // its command says itself (a stream chosen says what its menu entry
+    // says, TrackCaptions.h).
     const char* osd = nullptr;
 };
 

@@ -72,6 +72,12 @@ void TNamido1Form::RunPanelKey(const KeyBinding& key) {
     case KeyCommand::RepeatPart:
         AbRepeatKey();
         break;
+    case KeyCommand::AudioStream:
+        StepAudioStream();
+        break;
+    case KeyCommand::SubtitleStream:
+        StepSubtitleChoice();
+        break;
     }
 }
 

@@ -45,6 +45,7 @@ namespace media {
 class MediaEngine;
 class VideoWindow;
 struct DvdTimecode;
+struct MediaStreams;
 } // namespace media
 
 class BevelPanel;
@@ -129,6 +130,10 @@ public:
     QAction* menuFont1 = nullptr;
     QMenu* DVDD1 = nullptr;
     QMenu* Chapters1 = nullptr;
+    QMenu* Audio1 = nullptr;
+    QMenu* Subtitles1 = nullptr;
+    QMenu* SecondSubtitles1 = nullptr; // inside Subtitles1
+    QAction* OpenSubtitle1 = nullptr;  // 字幕ファイルを開く, inside Subtitles1
     QMenu* Hist1 = nullptr;
     // h[1] .. h[30]; index 0 is unused so that item hK is h[K].
     std::array<QAction*, 31> h{};
@@ -340,6 +345,23 @@ private:
     void ActionNextFile1Execute();
     void ActionPrevFile1Execute();
     void OpenNeighbourFile(int step); // +1 the next file of the folder, -1 the previous
+
+    // Tracks.cpp
+    void CreateTrackMenus();
+    void UpdateTrackMenus(); // PopupMenu1 opens: enabled with a medium open
+    void Audio1Popup();
+    void Subtitles1Popup();
+    void SecondSubtitles1Popup();
+    void ChooseAudio(int index);          // by menu or key; -1 none
+    void ChooseSubtitle(int index);       // -1: none shown
+    void ChooseSecondSubtitle(int index); // -1: no second line
+    void ChooseAngle(int angle);          // a DVD title's, from 1
+    void OpenSubtitle1Execute();
+    TrackChoice SubtitleChoice(TrackKind kind, const media::MediaStreams& streams, int shown) const;
+    void RememberTrackChoice(const TrackChoice& choice);
+    void ApplyTrackChoices();  // OpenMedia: the choices kept for the file or its folder
+    void StepAudioStream();    // the key: the next audio stream
+    void StepSubtitleChoice(); // the key: the next subtitle choice, none among them
 
     // OnScreen.cpp
     // What a command did, written over the picture for a moment and told to

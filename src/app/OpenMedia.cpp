@@ -114,6 +114,7 @@ void TNamido1Form::OpenMedia(const QString& path, const QString& subtitle) {
     const qint64 resumeAt = ResumePosition();
     FilterGraph1->renderFile(FCurrentFile, subtitle, resumeAt);
     ResetRenderedGraph();
+    ApplyTrackChoices();
     DSTrackBar1->setEnabled(true);
     ShowResumedFile(resumeAt);
     AddToHistory(FCurrentFile);

@@ -85,9 +85,9 @@ TEST_F(FormChaptersTest, AFilesChaptersAreEntriesTicksAndSteps) {
     ASSERT_NO_FATAL_FAILURE(OpenPaused("chapters.mkv"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return form->Chapters1->menuAction()->isVisible(); }, kBound));
-    // Right after the DVD submenu, named as the file names them.
+    // After the DVD submenu and the stream submenus, named as the file names them.
     const QList<QAction*> column = form->PopupMenu1->column(0);
-    EXPECT_EQ(column.value(column.indexOf(form->DVDD1->menuAction()) + 1),
+    EXPECT_EQ(column.value(column.indexOf(form->DVDD1->menuAction()) + 3),
               form->Chapters1->menuAction());
     EXPECT_EQ(form->Chapters1->title(), QStringLiteral("チャプター(&C)"));
     EXPECT_EQ(ChapterEntries(),

@@ -246,9 +246,10 @@ TEST_F(FormTest, ContextMenuInTwoColumns) {
     };
     ASSERT_EQ(form->PopupMenu1->columnCount(), 2);
     EXPECT_EQ(captions(form->PopupMenu1->column(0)),
-              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "チャプター(&C)",
-                           "-", "開く(&O)...", "次のファイル(&K)", "前のファイル(&B)", "履歴(&H)",
-                           "親フォルダを開く(&U)", "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
+              QStringList({"再生(&P)", "停止(&S)", "リピート(&L)", "DVD操作(&D)", "音声(&A)",
+                           "字幕(&J)", "チャプター(&C)", "-", "開く(&O)...", "次のファイル(&K)",
+                           "前のファイル(&B)", "履歴(&H)", "親フォルダを開く(&U)",
+                           "コーデックの情報(&I)...", "-", "閉じる(&X)"}));
     EXPECT_EQ(captions(form->PopupMenu1->column(1)),
               QStringList({"コントロール表示(&V)", "常に最前面(&Z)", "フルスクリーン(&F)",
                            "優先度高(&T)", "続きから再生(&E)", "フォント(&N)...", "関連づけ(&R)...",

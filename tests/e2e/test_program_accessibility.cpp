@@ -324,6 +324,15 @@ protected:
             return e.type == type && (name.isEmpty() || e.name == name);
         });
     }
+    // The popup menus shown now, children of the application.
+    std::vector<Node> OpenMenus() const {
+        std::vector<Node> menus;
+        for (Node& child : Children(app.get())) {
+            if (Role(child.get()) == "popup menu" && Has(child.get(), ATSPI_STATE_SHOWING))
+                menus.push_back(std::move(child));
+        }
+        return menus;
+    }
     // The time display: the label whose text begins with a time.
     Node FindLabelWithTime() const {
         static const QRegularExpression kTime("^\\d+:\\d\\d:\\d\\d / ");
@@ -491,6 +500,8 @@ TEST_F(AccessibilityTest, TheContextMenuIsAPopupMenuOfItemsThatReportTheirMoves)
         "menu item | 停止(S) | Press",
         "check box | リピート(L) | Press",
         "menu item | DVD操作(D) | ShowMenu",
+        "menu item | 音声(A) | disabled | ShowMenu",
+        "menu item | 字幕(J) | disabled | ShowMenu",
         "separator |  | ",
         "menu item | 開く(O)... | Press",
         "menu item | 次のファイル(K) | Press",
@@ -549,20 +560,13 @@ TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
 // the open menus are there, beside the window, and gone once closed.
 TEST_F(AccessibilityTest, TheOpenMenusAreChildrenOfTheApplication) {
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    const auto openMenus = [&] {
-        std::vector<Node> menus;
-        for (Node& child : Children(app.get())) {
-            if (Role(child.get()) == "popup menu" && Has(child.get(), ATSPI_STATE_SHOWING))
-                menus.push_back(std::move(child));
-        }
-        return menus;
-    };
+    const auto openMenus = [&] { return OpenMenus(); };
     EXPECT_TRUE(openMenus().empty());
     Keys({"Escape"});
     ASSERT_TRUE(WaitFor([&] { return openMenus().size() == 1; })) << Log().toStdString();
     ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"再生(P)", "停止(S)", "リピート(L)", "DVD操作(D)"}));
     const Node menu = std::move(openMenus().front());
-    EXPECT_EQ(Children(menu.get()).size(), 25u);
+    EXPECT_EQ(Children(menu.get()).size(), 27u);
     const Node parent(atspi_accessible_get_parent(menu.get(), nullptr));
     ASSERT_TRUE(parent);
     EXPECT_EQ(Role(parent.get()), "application");
@@ -575,6 +579,46 @@ TEST_F(AccessibilityTest, TheOpenMenusAreChildrenOfTheApplication) {
     EXPECT_TRUE(WaitFor([&] { return openMenus().size() == 2; })) << Log().toStdString();
     Keys({"Escape", "Escape"});
     EXPECT_TRUE(WaitFor([&] { return openMenus().empty(); })) << Log().toStdString();
+}
+
+// The tracks fixture (scripts/make-track-fixtures): two audio streams and
+// two subtitle streams. The 音声 submenu lists them as entries a screen
+// reader reads with their checks; a choice, by the menu or by a key, is
+// announced once, as the picture says it.
+TEST_F(AccessibilityTest, TheTrackEntriesReadWithTheirChecksAndAChoiceIsAnnouncedOnce) {
+    ASSERT_NO_FATAL_FAILURE(Start({fixture("tracks/tracks.mkv")}));
+    ASSERT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 0; })) << Log().toStdString();
+    const auto openMenus = [&] { return OpenMenus(); };
+    Keys({"Escape"});
+    ASSERT_TRUE(WaitFor([&] { return openMenus().size() == 1; })) << Log().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        WalkFocus("Down", {"再生(P)", "停止(S)", "リピート(L)", "DVD操作(D)", "音声(A)"}));
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Right", {"1: 日本語 — AAC 2ch"}));
+    std::vector<Node> menus = openMenus();
+    ASSERT_EQ(menus.size(), 2u);
+    const Node& audio = Find(menus[0].get(), "音声(A)") ? menus[1] : menus[0];
+    QStringList entries;
+    for (const Node& child : Children(audio.get())) {
+        QString line = Role(child.get()) + " | " + Name(child.get());
+        if (Has(child.get(), ATSPI_STATE_CHECKED))
+            line += " | checked";
+        entries.append(line);
+    }
+    EXPECT_EQ(entries, QStringList({"menu item | 1: 日本語 — AAC 2ch | checked",
+                                    "menu item | 2: 英語 Commentary — AAC 1ch"}))
+        << entries.join('\n').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(WalkFocus("Down", {"2: 英語 Commentary — AAC 1ch"}));
+    desktop->heard.clear();
+    Keys({"Return"});
+    ASSERT_TRUE(WaitFor([&] { return !Announcements().isEmpty(); })) << Log().toStdString();
+    EXPECT_EQ(Announcements(), QStringList{"音声 2: 英語 Commentary — AAC 1ch"})
+        << Log().toStdString();
+
+    desktop->heard.clear();
+    Keys({"j"});
+    ASSERT_TRUE(WaitFor([&] { return !Announcements().isEmpty(); })) << Log().toStdString();
+    EXPECT_EQ(Announcements(), QStringList{"字幕 2: 英語 — テキスト"}) << Log().toStdString();
 }
 
 // While a file plays, nothing the bar or the display sends would be read out

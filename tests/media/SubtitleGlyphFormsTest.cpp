@@ -1,12 +1,12 @@
 // Han characters of subtitles take their Japanese forms whatever the
 // desktop's locale. Through the engine into a real VideoWindow (offscreen),
-// 直 and 写 are drawn by the text renderer (a SubRip file) and by libass (an
-// ASS script whose style names a font without them, so that libass falls
-// back on a face fontconfig gives); each is compared with what the Japanese
-// and the Simplified Chinese faces of Noto Sans CJK draw of it. The
-// Japanese and the Chinese forms of both characters differ. The test runs
-// once more with the locale of a Chinese desktop (tests/media/CMakeLists.txt),
-// which, left to itself, has both renderers draw the Chinese forms.
+// 直 and 写 are drawn by the text renderer (a SubRip file, as the subtitles
+// and as the second line) and by libass (an ASS script whose style names a
+// font without them, so that libass falls back on a face fontconfig gives); each is compared with
+// what the Japanese and the Simplified Chinese faces of Noto Sans CJK draw of it. The Japanese and
+// the Chinese forms of both characters differ. The test runs once more with the locale of a Chinese
+// desktop (tests/media/CMakeLists.txt), which, left to itself, has both renderers draw the Chinese
+// forms.
 #include "EngineWaits.h"
 #include "SettledFrame.h"
 #include "fixtures.h"
@@ -160,6 +160,7 @@ struct RendererCase {
     const char* name;
     const char* extension; // of the subtitle file beside the medium
     const char* contents;
+    bool secondLine = false; // the file shown as the second line alone
 };
 
 class SubtitleGlyphFormsTest : public ::testing::TestWithParam<RendererCase> {
@@ -221,13 +222,18 @@ TEST_P(SubtitleGlyphFormsTest, HanCharactersTakeTheirJapaneseForms) {
             << "the locale is generated";
     }
     renderWithSubtitles();
+    if (GetParam().secondLine) {
+        engine.selectSubtitleStream(-1);
+        engine.selectSecondSubtitleStream(0);
+    }
     expectJapaneseForm(kInFirstCue, "直");
     expectJapaneseForm(kInSecondCue, "写");
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SubtitleGlyphFormsTest,
                          ::testing::Values(RendererCase{"Text", "srt", kSubRip},
-                                           RendererCase{"Ssa", "ass", kScript}),
+                                           RendererCase{"Ssa", "ass", kScript},
+                                           RendererCase{"SecondLine", "srt", kSubRip, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -60,6 +60,7 @@ void MediaEngine::renderDvd(const QString& path) {
             d->disc = DvdDisc{volume->label, volume->bytes, volume->created};
     }
     d->dvdClock.start();
+    d->readStreams();
 }
 
 void MediaEngine::Private::prepareDvdSource() {
@@ -234,6 +235,8 @@ void MediaEngine::Private::pollDvd() {
     }
     if (const std::optional<gint64> ns = dvdQuery(GST_FORMAT_TIME, false))
         emit q->dvdCurrentTime(timecodeOf(*ns));
+    // The title's streams and angles may change as it plays on.
+    readStreams();
 }
 
 // After the render every failure is the navigator's: one reading the disc

@@ -5,6 +5,7 @@
 
 #include "media/dvd/DvdSource.h"
 #include "media/dvd/OpticalDrives.h"
+#include "media/engine/EngineTracks.h"
 #include "media/engine/GraphFilters.h"
 #include "media/engine/MediaEngine.h"
 #include "media/gst/Elements.h"
@@ -13,6 +14,7 @@
 #include "media/pipeline/Adjustments.h"
 #include "media/pipeline/GraphBuilder.h"
 #include "media/pipeline/GraphShutdown.h"
+#include "media/pipeline/PlayStreams.h"
 #include "media/preview/PreviewPictures.h"
 
 #include <QEventLoop>
@@ -185,6 +187,11 @@ struct MediaEngine::Private {
     std::unique_ptr<DiscMonitor> discMonitor;
     std::optional<DvdDisc> disc; // the drive's disc, read at its render
 
+    // The streams to choose among and the choices made (EngineTracks.cpp,
+    // EngineDvdTracks.cpp).
+    TrackState tracks;
+    DvdTrackState dvdTracks;
+
     // Re-prerolls a paused picture after a change that only new frames show
     // (the area's size, the colour balance).
     QTimer frameRefresh;
@@ -207,6 +214,30 @@ struct MediaEngine::Private {
     QString subtitleFor(const QString& mediaPath, const QString& given) const;
     void useSubtitleFile(const QString& mediaPath, const QString& given);
     bool comesFromSubtitleFile(GstMessage* message) const;
+    // Whether playbin's text stream is the subtitle file's.
+    bool playsSubtitleFile(int textStream) const;
+
+    // Streams (EngineTracks.cpp): follows playbin's combiners; reads the list
+    // again (emitting streamsChanged when it changed); forgets it with the
+    // medium.
+    void watchStreams();
+    void readStreams();
+    void readFileStreams(MediaStreams& streams, std::vector<TrackState::SubtitleSource>& sources);
+    void readDvdStreams(MediaStreams& streams, std::vector<TrackState::SubtitleSource>& sources);
+    bool dvdSubpicturesShown() const;
+    // A stream of the navigator's selector, or its subpictures shown or not.
+    void selectDvdInput(PlayKind kind, int index);
+    void showDvdSubpictures(bool shown);
+    void forgetDvdStreams();
+    void forgetStreams();
+    TrackState::Choices trackChoices() const;
+    void restoreTrackChoices(const TrackState::Choices& choices);
+    void showFirstLine(bool shown);
+    void switchTextStream(int playStream);
+    void switchPausedAudio(int playStream);
+    // A flushing seek to where the picture stands, in any state: what the
+    // video path draws changed.
+    void showWhereThePictureStands();
     // Bus messages and notices of the graph, or kept back while collecting.
     void route(GstMessage* message, bool caughtOnly);
     // Delivers what was kept back, in order, to the waiting render.

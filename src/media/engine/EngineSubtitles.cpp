@@ -2,6 +2,7 @@
 // the medium that plays.
 #include "media/engine/EngineErrors.h"
 #include "media/engine/EnginePrivate.h"
+#include "media/pipeline/PlayStreams.h"
 #include "media/subtitles/SubtitleFileSource.h"
 #include "media/subtitles/SubtitleFiles.h"
 #include "unicode/NativePaths.h"
@@ -46,19 +47,6 @@ bool isWithinUriElement(GstObject* object, const QByteArray& uri) {
 // threads: kept on playbin (GObject's data is locked).
 constexpr const char* kSubtitleUriKey = "namido-subtitle-uri";
 
-// Makes a text stream the one playbin's stream selector passes on. Set on
-// the selector itself: nothing flows yet, and playbin's own switch
-// ("current-text") expects a stream already selected and flowing; the
-// selector tells playbin of its choice.
-void selectTextStream(GstElement* playbin, int stream) {
-    GstPad* raw = nullptr;
-    g_signal_emit_by_name(playbin, "get-text-pad", stream, &raw);
-    const PadPtr pad(raw);
-    const ElementPtr selector(pad ? gst_pad_get_parent_element(pad.get()) : nullptr);
-    if (selector && g_object_class_find_property(G_OBJECT_GET_CLASS(selector.get()), "active-pad"))
-        g_object_set(selector.get(), "active-pad", pad.get(), nullptr);
-}
-
 // playbin shows its first text stream unless told otherwise: the subtitle
 // file when there is one, else the stream the container marks as default,
 // else the first one it does not mark as off. Chosen as each text stream
@@ -73,9 +61,7 @@ void chooseSubtitleStream(GstElement* playbin, gpointer /*data*/) {
     int firstDefault = -1;
     int firstNotOff = -1;
     for (gint i = 0; i < streams && chosen < 0; ++i) {
-        GstPad* raw = nullptr;
-        g_signal_emit_by_name(playbin, "get-text-pad", i, &raw);
-        const PadPtr pad(raw);
+        const PadPtr pad = playStreamInput(playbin, PlayKind::Text, i);
         const PadPtr source(pad ? gst_pad_get_peer(pad.get()) : nullptr);
         if (!source)
             continue;
@@ -90,7 +76,7 @@ void chooseSubtitleStream(GstElement* playbin, gpointer /*data*/) {
     if (chosen < 0)
         chosen = firstDefault >= 0 ? firstDefault : firstNotOff;
     if (streams > 1 && chosen >= 0)
-        selectTextStream(playbin, chosen);
+        passPlayStream(playbin, PlayKind::Text, chosen);
 }
 
 void deleteUri(gpointer uri) {
@@ -126,6 +112,14 @@ void watchSubtitleStreams(GstElement* playbin) {
     g_signal_connect(playbin, "text-changed", G_CALLBACK(chooseSubtitleStream), nullptr);
 }
 
+bool MediaEngine::Private::playsSubtitleFile(int textStream) const {
+    if (subtitleUri.isEmpty())
+        return false;
+    const PadPtr input = playStreamInput(playbin(), PlayKind::Text, textStream);
+    const PadPtr source(input ? gst_pad_get_peer(input.get()) : nullptr);
+    return source && isWithinUriElement(GST_OBJECT(source.get()), subtitleUri);
+}
+
 // playsink refuses a text stream with nothing to draw it on (neither video
 // nor a visualisation), but only when it has no text sink of its own to hand
 // it to: with the relay it prerolls on nothing at all, and the medium would
@@ -158,9 +152,11 @@ void MediaEngine::loadSubtitleFile(const QString& path) {
     const std::optional<qint64> at = d->knownPosition();
     const GstState target = d->targetState();
     const bool wasStopped = d->stopped;
+    const TrackState::Choices choices = d->trackChoices();
     const auto repeating = d->repeatPart; // a part repeating goes on repeating
     renderFile(medium, path);
     d->repeatPart = repeating;
+    d->restoreTrackChoices(choices);
     if (at && (*at > 0 || repeating))
         d->seek(d->rate, *at, std::nullopt);
     if (target == GST_STATE_PLAYING)

@@ -101,14 +101,16 @@ int MediaEngine::subtitleDelay() const {
 void MediaEngine::setSubtitleDelay(int ms) {
     d->subtitleDelayMs = ms;
     d->applySubtitleDelay();
-    if (d->rendered && d->graph.subtitles && d->graph.subtitles->showing())
+    if (d->rendered && d->graph.subtitles &&
+        (d->graph.subtitles->showing() || d->graph.subtitles->secondLine().shown()))
         d->subtitleRefresh.start();
 }
 
 void MediaEngine::Private::applySubtitleDelay() {
-    if (isActive() && graph.subtitles)
-        g_object_set(playbin(), "text-offset", gint64(subtitleDelayMs) * kNanosecondsPerMs,
-                     nullptr);
+    if (!isActive() || !graph.subtitles)
+        return;
+    g_object_set(playbin(), "text-offset", gint64(subtitleDelayMs) * kNanosecondsPerMs, nullptr);
+    graph.subtitles->secondLine().setDelay(gint64(subtitleDelayMs) * kNanosecondsPerMs);
 }
 
 void MediaEngine::Private::refreshSubtitles() {

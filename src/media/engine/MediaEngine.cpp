@@ -142,6 +142,7 @@ void MediaEngine::Private::createGraph(bool withFrameGrabber) {
         graph.frames->setTargetSizeChanged([this] { scheduleFrameRefresh(); });
     if (graph.subtitles)
         watchSubtitleStreams(playbin());
+    watchStreams();
     watchAudioDevice();
     applyVolume();
     applyAudioDelay();
@@ -221,6 +222,7 @@ void MediaEngine::Private::emptyGraph() {
     playbackFailed = false;
     forgetSoftwareDecoders();
     forgetEarlyPreroll();
+    forgetStreams();
     dvdClock.stop();
     dvdPlace = {};
     dvdSpeed = 1.0;
@@ -253,6 +255,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile,
         if (d->graph.frames && d->graph.frames->targetSize() != scaledFor)
             d->scheduleFrameRefresh();
         d->noteRendered(path);
+        d->readStreams();
         return;
     }
     d->emptyGraph();
@@ -265,6 +268,7 @@ void MediaEngine::renderFile(const QString& path, const QString& subtitleFile,
     d->render(uri.constData());
     d->startAt(startPosition);
     d->noteRendered(path);
+    d->readStreams();
 }
 
 void MediaEngine::Private::noteRendered(const QString& path) {

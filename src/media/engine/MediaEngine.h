@@ -6,6 +6,7 @@
 // there; no streaming thread ever touches a QObject of the program).
 
 #include "media/engine/GraphFilters.h"
+#include "media/engine/MediaTracks.h"
 #include "media/inspection/MediaTypeRecord.h"
 
 #include <QImage>
@@ -258,6 +259,24 @@ public:
     // (no title plays); false, and nothing sent, otherwise.
     bool dvdMenuCommand(DvdMenuCommand command);
 
+    // --- The streams to choose among ------------------------------------------
+    // The audio and subtitle streams of the rendered medium (MediaTracks.h),
+    // and which of them play; empty before a render. streamsChanged() tells
+    // of every change once the render is done.
+    MediaStreams streams() const;
+    // Plays another audio stream at once, where the medium stands and in the
+    // state it was in. An index out of range is ignored.
+    void selectAudioStream(int index);
+    // Shows a subtitle entry as the subtitles, or none (-1). A subtitle file
+    // the medium does not play yet is loaded as loadSubtitleFile does.
+    void selectSubtitleStream(int index);
+    // Shows a subtitle entry as a second line at the top of the picture, or
+    // none (-1): any text stream, the medium's own or a subtitle file's, at
+    // the same time as the first. A stream of pictures is refused.
+    void selectSecondSubtitleStream(int index);
+    // A DVD title's camera angle, from 1 (MediaStreams::angles).
+    void selectDvdAngle(int angle);
+
     // The elements of the pipeline, recursively, in iteration order; and the
     // same by their factories' long names.
     QList<GraphFilter> filters() const;
@@ -324,6 +343,7 @@ signals:
     void positionSettled();
     void videoSizeChanged(int width, int height); // native size of the video
     void playbackError(const QString& message);   // an error after the render (file mode)
+    void streamsChanged();                        // streams() has changed
     // The answer to the newest requestPreview: the time asked for and its picture.
     void previewReady(qint64 time, const QImage& picture);
     // The sound server moved the sound to another output (the user chose

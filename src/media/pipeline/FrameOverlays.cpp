@@ -77,18 +77,11 @@ QImage imageOf(GstVideoOverlayRectangle* rectangle) {
                   mapped);
 }
 
-} // namespace
-
-std::vector<FrameOverlay> overlaysOf(GstBuffer* buffer) {
-    std::vector<FrameOverlay> overlays;
-    const GstVideoOverlayCompositionMeta* meta =
-        gst_buffer_get_video_overlay_composition_meta(buffer);
-    if (!meta || !meta->overlay)
-        return overlays;
-    const guint count = gst_video_overlay_composition_n_rectangles(meta->overlay);
+void appendOverlays(GstVideoOverlayComposition* composition, std::vector<FrameOverlay>& overlays) {
+    const guint count = gst_video_overlay_composition_n_rectangles(composition);
     for (guint i = 0; i < count; ++i) {
         GstVideoOverlayRectangle* rectangle =
-            gst_video_overlay_composition_get_rectangle(meta->overlay, i);
+            gst_video_overlay_composition_get_rectangle(composition, i);
         gint x = 0;
         gint y = 0;
         guint width = 0;
@@ -100,6 +93,21 @@ std::vector<FrameOverlay> overlaysOf(GstBuffer* buffer) {
             continue;
         overlays.push_back({std::move(image), QRectF(x, y, width, height),
                             gst_video_overlay_rectangle_get_global_alpha(rectangle)});
+    }
+}
+
+} // namespace
+
+// Each renderer that draws for the sink attaches a composition of its own
+// (the second subtitle line's keeps out of the first line's): all of them.
+std::vector<FrameOverlay> overlaysOf(GstBuffer* buffer) {
+    std::vector<FrameOverlay> overlays;
+    gpointer state = nullptr;
+    while (const GstMeta* found = gst_buffer_iterate_meta_filtered(
+               buffer, &state, GST_VIDEO_OVERLAY_COMPOSITION_META_API_TYPE)) {
+        const auto* meta = reinterpret_cast<const GstVideoOverlayCompositionMeta*>(found);
+        if (meta->overlay)
+            appendOverlays(meta->overlay, overlays);
     }
     return overlays;
 }

@@ -28,8 +28,8 @@ CapsPtr withOrWithoutOverlays(const GstCaps* plain);
 // any other query, which is left to the sink.
 bool answerOverlayAllocation(GstQuery* query, const QSize& area);
 
-// The pictures attached to a buffer, each wrapped without a copy (the image
-// keeps its rectangle).
+// The pictures attached to a buffer, by every renderer that attached them,
+// each wrapped without a copy (the image keeps its rectangle).
 std::vector<FrameOverlay> overlaysOf(GstBuffer* buffer);
 
 } // namespace namido::media

@@ -33,6 +33,13 @@ void SubtitleCues::streamStarted(const std::string& streamId) {
     keptBytes_ = 0;
 }
 
+void SubtitleCues::switchStream(const std::string& streamId) {
+    const std::lock_guard lock(mutex_);
+    streamId_ = streamId;
+    kept_.clear();
+    keptBytes_ = 0;
+}
+
 void SubtitleCues::flushed() {
     const std::lock_guard lock(mutex_);
     hasArrived_ = false;

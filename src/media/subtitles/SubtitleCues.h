@@ -35,6 +35,10 @@ public:
     // --- text side -----------------------------------------------------------
     // A stream begins: cues of another stream are forgotten.
     void streamStarted(const std::string& streamId);
+    // Another stream is shown from now on: what was kept of the stream before
+    // is forgotten, and the cues kept next are the new one's (those it
+    // brought before it was shown come first, SubtitleInputs.h).
+    void switchStream(const std::string& streamId);
     // A flush ended: nothing of the coming segment has arrived yet.
     void flushed();
     // The new segment's start; the kept cues that run across it, to pass on

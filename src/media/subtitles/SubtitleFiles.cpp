@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace namido::media {
 
@@ -85,32 +86,55 @@ bool isSsaFile(const QString& path) {
            suffix.compare(QLatin1String("ssa"), Qt::CaseInsensitive) == 0;
 }
 
-QString pickSubtitleFile(const QString& mediaFileName, const QStringList& entries) {
+QStringList rankSubtitleFiles(const QString& mediaFileName, const QStringList& entries) {
     const QString base = QFileInfo(mediaFileName).completeBaseName();
     if (base.isEmpty())
         return {};
-    std::optional<Candidate> best;
+    std::vector<Candidate> found;
     for (const QString& entry : entries) {
         if (entry.compare(mediaFileName, Qt::CaseInsensitive) == 0)
             continue; // the medium itself, whatever its extension
-        const std::optional<Candidate> candidate = candidateFor(base, entry);
-        if (candidate && (!best || *candidate < *best))
-            best = candidate;
+        if (std::optional<Candidate> candidate = candidateFor(base, entry))
+            found.push_back(std::move(*candidate));
     }
-    return best ? best->name : QString();
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    for (const Candidate& candidate : found)
+        names.append(candidate.name);
+    return names;
+}
+
+QString pickSubtitleFile(const QString& mediaFileName, const QStringList& entries) {
+    const QStringList ranked = rankSubtitleFiles(mediaFileName, entries);
+    return ranked.isEmpty() ? QString() : ranked.first();
+}
+
+QString subtitleFileLanguage(const QString& mediaFileName, const QString& fileName) {
+    const QString base = QFileInfo(mediaFileName).completeBaseName();
+    const std::optional<Candidate> candidate = candidateFor(base, fileName);
+    if (!candidate || candidate->kind == TagKind::None)
+        return {};
+    const QString stem = fileName.left(fileName.lastIndexOf(QLatin1Char('.')));
+    return stem.mid(base.size() + 1);
 }
 
 // The folder is listed by its bytes: a name that is not UTF-8 must match the
 // medium's, and the path made of it must open.
-QString findSubtitleFile(const QString& mediaPath) {
+QStringList findSubtitleFiles(const QString& mediaPath) {
     const QString media = ExpandFileNameW(mediaPath);
     QString folder = ExtractFileDirW(media);
-    const QString name = pickSubtitleFile(ExtractFileNameW(media), ReadableFilesInFolderW(folder));
-    if (name.isEmpty())
-        return {};
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    return folder + name;
+    QStringList paths;
+    for (const QString& name :
+         rankSubtitleFiles(ExtractFileNameW(media), ReadableFilesInFolderW(ExtractFileDirW(media))))
+        paths.append(folder + name);
+    return paths;
+}
+
+QString findSubtitleFile(const QString& mediaPath) {
+    const QStringList paths = findSubtitleFiles(mediaPath);
+    return paths.isEmpty() ? QString() : paths.first();
 }
 
 } // namespace namido::media

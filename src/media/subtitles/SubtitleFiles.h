@@ -23,7 +23,17 @@ bool isSsaFile(const QString& path);
 // order above, then the name. Empty when there is none.
 QString pickSubtitleFile(const QString& mediaFileName, const QStringList& entries);
 
-// The subtitle file beside a medium (full path), empty when there is none.
+// Every subtitle file among the entries for the medium, in that order, best
+// first.
+QStringList rankSubtitleFiles(const QString& mediaFileName, const QStringList& entries);
+
+// The language tag a subtitle file's name carries after the medium's base
+// name ("ja" of "movie.ja.srt" for "movie.mkv"); empty without one.
+QString subtitleFileLanguage(const QString& mediaFileName, const QString& fileName);
+
+// The subtitle file beside a medium (full path), empty when there is none;
+// and all of them, best first.
 QString findSubtitleFile(const QString& mediaPath);
+QStringList findSubtitleFiles(const QString& mediaPath);
 
 } // namespace namido::media

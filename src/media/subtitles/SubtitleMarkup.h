@@ -86,6 +86,15 @@ std::optional<QString> markupAttribute(QStringView attributes, QLatin1String nam
 // Pango takes it; nothing for anything else.
 std::optional<QByteArray> markupColour(const QString& colour);
 
+// The language subtitle text is drawn in: that of the player, Japanese.
+// Left to themselves, both renderers take the language from the desktop's
+// locale (Pango its own default, libass harfbuzz's), and the fonts of more
+// than one language (Noto Sans CJK, one face for all of them) draw the Han
+// characters in that language's forms: the Chinese ones on a Chinese
+// desktop. Declared Japanese, the text takes the Japanese forms whatever the
+// locale, and the text renderer asks fontconfig for a Japanese face.
+inline constexpr char kSubtitleLanguage[] = "ja";
+
 // A cue of a text stream as the text renderer takes it: markup, bounded as
 // above (of markup, only the elements and attributes Pango draws at a
 // bounded cost; plain text escaped), its text in the language given (a

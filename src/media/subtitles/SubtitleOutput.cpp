@@ -1,6 +1,7 @@
 #include "media/subtitles/SubtitleOutput.h"
 
 #include "media/subtitles/SubtitleRelay.h"
+#include "media/subtitles/VideoPathPlace.h"
 
 #include <QtGlobal>
 
@@ -31,19 +32,12 @@ bool isBitmap(const GstCaps* caps) {
     return g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "subpicture/");
 }
 
-// One place a renderer goes: in front of an element of the video path.
-struct Place {
-    ElementPtr next;     // the renderer goes in front of its sink pad
-    ElementPtr renderer; // once made
-    bool inserted = false;
-};
-
 } // namespace
 
 struct SubtitleOutput::State {
     std::mutex mutex;
-    Place text;
-    Place bitmaps;
+    VideoPathPlace text;
+    VideoPathPlace bitmaps;
     std::shared_ptr<SubtitleCues> cues = std::make_shared<SubtitleCues>();
 };
 
@@ -51,24 +45,6 @@ namespace {
 
 // The first picture after a seek waits this long at most for its cue.
 constexpr std::chrono::milliseconds kCueWait{300};
-
-// The renderer follows the picture's size with its font size.
-void followPictureSize(GstPad* pad, GstEvent* event) {
-    GstCaps* caps = nullptr;
-    gst_event_parse_caps(event, &caps);
-    int width = 0;
-    int height = 0;
-    const GstStructure* s =
-        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
-    if (!s || !gst_structure_get_int(s, "width", &width) ||
-        !gst_structure_get_int(s, "height", &height))
-        return;
-    const ElementPtr renderer(gst_pad_get_parent_element(pad));
-    const std::string font =
-        std::string(kFontFamily) + ' ' + std::to_string(subtitleFontPoints(width, height));
-    if (renderer)
-        g_object_set(renderer.get(), "font-desc", font.c_str(), nullptr);
-}
 
 // The pictures entering a renderer: their size, seeks, and the first one
 // after a seek, which waits for its cue.
@@ -81,7 +57,8 @@ GstPadProbeReturn onPicture(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     switch (GST_EVENT_TYPE(event)) {
     case GST_EVENT_CAPS:
-        followPictureSize(pad, event);
+        if (const ElementPtr renderer{gst_pad_get_parent_element(pad)})
+            fitFontToPicture(renderer.get(), event, subtitleFontPoints);
         break;
     case GST_EVENT_FLUSH_START:
         cues.pictureFlushing(true);
@@ -124,44 +101,11 @@ void linkRelay(GstPad* relaySrc, GstElement* renderer, SubtitleCues& cues) {
                    GST_PAD_LINK_OK);
 }
 
-// Puts a renderer between an element and the pad feeding it, in the element's
-// bin; then links the relay to it.
-struct Insertion {
-    std::shared_ptr<SubtitleOutput::State> state;
-    Place* place;
-    PadPtr relaySrc;
-};
-
-void deleteInsertion(gpointer data) {
-    delete static_cast<Insertion*>(data);
-}
-
-GstPadProbeReturn insertWhenIdle(GstPad* upstream, GstPadProbeInfo* /*info*/, gpointer data) {
-    const auto* insertion = static_cast<Insertion*>(data);
-    const std::lock_guard lock(insertion->state->mutex);
-    Place& place = *insertion->place;
-    const PadPtr downstream(gst_element_get_static_pad(place.next.get(), "sink"));
-    const ElementPtr bin(GST_ELEMENT(gst_object_get_parent(GST_OBJECT(place.next.get()))));
-    if (place.inserted || !bin || !gst_pad_is_linked(upstream))
-        return GST_PAD_PROBE_REMOVE;
-    GstElement* renderer = place.renderer.get();
-    const PadPtr video(gst_element_get_static_pad(renderer, "video_sink"));
-    const PadPtr out(gst_element_get_static_pad(renderer, "src"));
-    gst_pad_unlink(upstream, downstream.get());
-    gst_bin_add(GST_BIN(bin.get()), GST_ELEMENT(gst_object_ref(renderer)));
-    gst_pad_link_full(upstream, video.get(), GST_PAD_LINK_CHECK_NOTHING);
-    gst_pad_link_full(out.get(), downstream.get(), GST_PAD_LINK_CHECK_NOTHING);
-    gst_element_sync_state_with_parent(renderer);
-    place.inserted = true;
-    linkRelay(insertion->relaySrc.get(), renderer, *insertion->state->cues);
-    return GST_PAD_PROBE_REMOVE;
-}
-
 // Called by the relay (streaming thread) when the stream's kind is known.
 void connectRelay(const std::shared_ptr<SubtitleOutput::State>& state, GstPad* relaySrc,
                   const GstCaps* caps) {
     std::unique_lock lock(state->mutex);
-    Place& place = isBitmap(caps) ? state->bitmaps : state->text;
+    VideoPathPlace& place = isBitmap(caps) ? state->bitmaps : state->text;
     if (place.inserted) {
         linkRelay(relaySrc, place.renderer.get(), *state->cues);
         return;
@@ -169,43 +113,19 @@ void connectRelay(const std::shared_ptr<SubtitleOutput::State>& state, GstPad* r
     if (!place.renderer)
         place.renderer =
             makeRenderer(&place == &state->text ? "textsubtitles" : "bitmapsubtitles", state->cues);
-    const PadPtr downstream(gst_element_get_static_pad(place.next.get(), "sink"));
-    const PadPtr upstream(gst_pad_get_peer(downstream.get()));
-    if (!place.renderer || !upstream)
+    if (!place.renderer)
         return;
-    lock.unlock(); // an idle pad runs the insertion at once, in this thread
-    gst_pad_add_probe(upstream.get(), GST_PAD_PROBE_TYPE_IDLE, insertWhenIdle,
-                      new Insertion{state, &place, PadPtr(GST_PAD(gst_object_ref(relaySrc)))},
-                      deleteInsertion);
-}
-
-void removeRenderer(Place& place) {
-    if (!place.inserted)
-        return;
-    GstElement* renderer = place.renderer.get();
-    const PadPtr video(gst_element_get_static_pad(renderer, "video_sink"));
-    const PadPtr out(gst_element_get_static_pad(renderer, "src"));
-    const PadPtr upstream(gst_pad_get_peer(video.get()));
-    const PadPtr downstream(gst_pad_get_peer(out.get()));
-    if (upstream)
-        gst_pad_unlink(upstream.get(), video.get());
-    if (downstream)
-        gst_pad_unlink(out.get(), downstream.get());
-    if (const ElementPtr bin{GST_ELEMENT(gst_object_get_parent(GST_OBJECT(renderer)))}) {
-        gst_element_set_state(renderer, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(bin.get()), renderer);
-    }
-    if (upstream && downstream)
-        gst_pad_link_full(upstream.get(), downstream.get(), GST_PAD_LINK_CHECK_NOTHING);
-    place.inserted = false;
-    // A fresh renderer for the next file: no state of this one's stream.
-    place.renderer.reset();
+    lock.unlock();
+    const std::shared_ptr<GstPad> src(GST_PAD(gst_object_ref(relaySrc)), gst_object_unref);
+    insertWhenIdle(state, state->mutex, place, [state, &place, src] {
+        linkRelay(src.get(), place.renderer.get(), *state->cues);
+    });
 }
 
 } // namespace
 
 SubtitleOutput::SubtitleOutput(GstElement* scaler, GstElement* textPlace)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_shared<State>()), second_(textPlace, inputs_) {
     state_->text.next.reset(GST_ELEMENT(gst_object_ref(textPlace)));
     state_->bitmaps.next.reset(GST_ELEMENT(gst_object_ref(scaler)));
     const std::weak_ptr<State> weak = state_;
@@ -219,19 +139,52 @@ SubtitleOutput::SubtitleOutput(GstElement* scaler, GstElement* textPlace)
 
 SubtitleOutput::~SubtitleOutput() = default;
 
+void SubtitleOutput::switchTo(GstPad* input) {
+    SubtitleInputs::Stream stream = inputs_.streamOf(input);
+    switchSubtitleRelay(relay_.get(),
+                        std::make_unique<SubtitleSwitch>(SubtitleSwitch{
+                            stream.streamId, std::move(stream.caps), std::move(stream.cues)}));
+}
+
+void SubtitleOutput::setHidden(bool hidden) {
+    setSubtitleRelayHidden(relay_.get(), hidden);
+}
+
 bool SubtitleOutput::showing() const {
     const PadPtr relaySrc(gst_element_get_static_pad(relay_.get(), "src"));
     return gst_pad_is_linked(relaySrc.get());
 }
 
 void SubtitleOutput::reset() {
+    setSubtitleRelayHidden(relay_.get(), false);
+    switchSubtitleRelay(relay_.get(), nullptr);
     const std::lock_guard lock(state_->mutex);
     const PadPtr relaySrc(gst_element_get_static_pad(relay_.get(), "src"));
     if (const PadPtr peer{gst_pad_get_peer(relaySrc.get())})
         gst_pad_unlink(relaySrc.get(), peer.get());
-    removeRenderer(state_->text);
-    removeRenderer(state_->bitmaps);
+    takeOut(state_->text);
+    takeOut(state_->bitmaps);
     state_->cues->restart();
+    second_.reset();
+    inputs_.clear();
+}
+
+void fitFontToPicture(GstElement* renderer, GstEvent* capsEvent, int (*points)(int, int)) {
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(capsEvent, &caps);
+    int width = 0;
+    int height = 0;
+    const GstStructure* s =
+        caps && !gst_caps_is_empty(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    if (!s || !gst_structure_get_int(s, "width", &width) ||
+        !gst_structure_get_int(s, "height", &height))
+        return;
+    const std::string font = subtitleFontDescription(points(width, height));
+    g_object_set(renderer, "font-desc", font.c_str(), nullptr);
+}
+
+std::string subtitleFontDescription(int points) {
+    return std::string(kFontFamily) + ' ' + std::to_string(points);
 }
 
 int subtitleFontPoints(int pictureWidth, int pictureHeight) {

@@ -19,8 +19,11 @@
 // graph takes the renderers out again.
 
 #include "media/gst/GstPtr.h"
+#include "media/subtitles/SecondSubtitleLine.h"
+#include "media/subtitles/SubtitleInputs.h"
 
 #include <memory>
+#include <string>
 
 namespace namido::media {
 
@@ -36,6 +39,20 @@ public:
 
     // playbin's text sink.
     GstElement* relay() const { return relay_.get(); }
+    // The cues of every text stream, as they come to the inputs of playbin's
+    // text combiner (watched as they appear).
+    SubtitleInputs& inputs() { return inputs_; }
+    // The stream of another input of the combiner is shown from its next
+    // segment on: the caller makes the combiner pass it on, then flushes
+    // where the picture stands. Its cues that run across that place are
+    // passed on again (the demuxer does not send them again), and the
+    // renderer follows its kind.
+    void switchTo(GstPad* input);
+    // The second line, at the top of the picture.
+    SecondSubtitleLine& secondLine() { return second_; }
+    // Subtitles turned off: the stream flows on and nothing is drawn (see
+    // setSubtitleRelayHidden); a new file shows them again.
+    void setHidden(bool hidden);
     // A subtitle stream reaches a renderer now.
     bool showing() const;
     // Takes the renderers out; only while the pipeline is in the NULL state.
@@ -46,6 +63,8 @@ public:
 private:
     std::shared_ptr<State> state_;
     ElementPtr relay_;
+    SubtitleInputs inputs_;
+    SecondSubtitleLine second_;
 };
 
 // The point size of subtitle text, for the renderer's font description, that
@@ -55,5 +74,11 @@ private:
 // picture's width (to 640 pixels), so a wide picture would otherwise get
 // larger letters than a narrow one of the same height.
 int subtitleFontPoints(int pictureWidth, int pictureHeight);
+
+// The renderers' font description for letters of that size ("Sans Bold 20").
+std::string subtitleFontDescription(int points);
+// A text renderer follows the picture's size (from a caps event of the
+// pictures entering it) with the letters `points` gives for that size.
+void fitFontToPicture(GstElement* renderer, GstEvent* capsEvent, int (*points)(int, int));
 
 } // namespace namido::media

@@ -28,6 +28,9 @@ struct NamidoSubtitleRelay {
     TextCues textCues; // for a text stream
     gboolean async;
     gboolean sync;
+    gint hidden; // atomic: cues are kept but not shown
+    // A stream switched to, taken over at its next segment (object lock).
+    namido::media::SubtitleSwitch* pendingSwitch;
     gint64 tsOffset;
 };
 struct NamidoSubtitleRelayClass {
@@ -60,15 +63,6 @@ void connectToUpstreamCaps(NamidoSubtitleRelay* relay) {
     if (caps && gst_caps_is_fixed(caps.get()))
         connectTo(relay, caps.get());
 }
-
-// The language subtitle text is drawn in: that of the player, Japanese.
-// Left to themselves, both renderers take the language from the desktop's
-// locale (Pango its own default, libass harfbuzz's), and the fonts of more
-// than one language (Noto Sans CJK, one face for all of them) draw the Han
-// characters in that language's forms: the Chinese ones on a Chinese
-// desktop. Declared Japanese, the text takes the Japanese forms whatever the
-// locale, and the text renderer asks fontconfig for a Japanese face.
-constexpr char kTextLanguage[] = "ja";
 
 namido::media::SubtitleCues& cuesOf(NamidoSubtitleRelay* relay) {
     return **relay->cues;
@@ -191,7 +185,8 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
     const auto work = [bound, textCues, chunk]() -> std::optional<QByteArray> {
         if (bound)
             return bound->bounded(chunk);
-        return namido::media::rendererTextCue(chunk, textCues == TextCues::Markup, kTextLanguage);
+        return namido::media::rendererTextCue(chunk, textCues == TextCues::Markup,
+                                              namido::media::kSubtitleLanguage);
     };
     const std::optional<std::optional<QByteArray>> within =
         chunk.size() <= kEventBoundInStream ? std::optional(work())
@@ -209,6 +204,21 @@ std::optional<GstBuffer*> bounded(NamidoSubtitleRelay* relay, GstBuffer* event) 
     return changed;
 }
 
+// A cue not shown: the renderer hears of its time only, as a gap.
+GstFlowReturn passOver(NamidoSubtitleRelay* relay, GstBuffer* cue) {
+    const GstClockTime end = endOf(cue);
+    if (GST_BUFFER_PTS_IS_VALID(cue))
+        gst_pad_push_event(relay->srcpad,
+                           gst_event_new_gap(GST_BUFFER_PTS(cue), end - GST_BUFFER_PTS(cue)));
+    cuesOf(relay).arrived(end);
+    gst_buffer_unref(cue);
+    return GST_FLOW_OK;
+}
+
+bool isHidden(NamidoSubtitleRelay* relay) {
+    return g_atomic_int_get(&relay->hidden) != 0;
+}
+
 GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
     NamidoSubtitleRelay* relay = relayOf(parent);
     const std::optional<GstBuffer*> within = bounded(relay, buffer);
@@ -216,7 +226,7 @@ GstFlowReturn chain(GstPad* /*pad*/, GstObject* parent, GstBuffer* buffer) {
         return GST_FLOW_FLUSHING;
     buffer = *within;
     cuesOf(relay).keep(buffer);
-    return passOn(relay, buffer);
+    return isHidden(relay) ? passOver(relay, buffer) : passOn(relay, buffer);
 }
 
 // The caps the renderer is given for a stream's: plain text goes on as
@@ -237,7 +247,8 @@ GstCaps* rendererCaps(const GstCaps* caps) {
     if (!isScript(s))
         return nullptr;
     const QByteArray header = scriptHeader(s);
-    const QByteArray declared = namido::media::withScriptLanguage(header, kTextLanguage);
+    const QByteArray declared =
+        namido::media::withScriptLanguage(header, namido::media::kSubtitleLanguage);
     if (declared == header)
         return nullptr;
     GstCaps* script = gst_caps_copy(caps);
@@ -245,6 +256,38 @@ GstCaps* rendererCaps(const GstCaps* caps) {
     gst_caps_set_simple(script, "codec_data", GST_TYPE_BUFFER, buffer, nullptr);
     gst_buffer_unref(buffer);
     return script;
+}
+
+// A stream switched to, at its first segment since: the renderer (or the
+// renderer's kind) follows its caps, and its cues kept as they came to the
+// combiner are bounded as the relay bounds its own, to be passed on again
+// where they run across the segment's start.
+void takeSwitch(NamidoSubtitleRelay* relay) {
+    GST_OBJECT_LOCK(relay);
+    const std::unique_ptr<namido::media::SubtitleSwitch> taken(
+        std::exchange(relay->pendingSwitch, nullptr));
+    GST_OBJECT_UNLOCK(relay);
+    if (!taken)
+        return;
+    const GstCaps* caps = taken->caps.get();
+    if (caps) {
+        followStream(relay, caps);
+        connectTo(relay, caps);
+        const namido::media::CapsPtr forRenderer(rendererCaps(caps));
+        const GstCaps* given = forRenderer ? forRenderer.get() : caps;
+        const namido::media::CapsPtr current(gst_pad_get_current_caps(relay->srcpad));
+        if (!current || !gst_caps_is_equal(current.get(), given))
+            gst_pad_push_event(relay->srcpad, gst_event_new_caps(const_cast<GstCaps*>(given)));
+    }
+    namido::media::SubtitleCues& cues = cuesOf(relay);
+    cues.switchStream(taken->streamId);
+    for (namido::media::BufferPtr& cue : taken->cues) {
+        const std::optional<GstBuffer*> within = bounded(relay, cue.release());
+        if (!within)
+            return; // let go by a flush
+        cues.keep(*within);
+        gst_buffer_unref(*within);
+    }
 }
 
 // What an event tells of the stream, before it is passed on; the event to
@@ -275,6 +318,9 @@ GstEvent* beforeEvent(NamidoSubtitleRelay* relay, GstEvent* event) {
         }
         break;
     }
+    case GST_EVENT_SEGMENT:
+        takeSwitch(relay);
+        break;
     default:
         break;
     }
@@ -286,14 +332,38 @@ void afterEvent(NamidoSubtitleRelay* relay, GstEventType type, const GstSegment*
     namido::media::SubtitleCues& cues = cuesOf(relay);
     if (type == GST_EVENT_SEGMENT) {
         for (namido::media::BufferPtr& cue : cues.segmentStarted(*segment))
-            passOn(relay, cue.release());
+            isHidden(relay) ? passOver(relay, cue.release()) : passOn(relay, cue.release());
     } else if (type == GST_EVENT_GAP || type == GST_EVENT_EOS) {
         cues.arrived(reached);
     }
 }
 
+// The events a renderer takes for its subtitle stream. It hands any other
+// serialized one (tags, the end of a stream group) on into the video path,
+// where a paused picture's thread holds every pad: the subtitle stream's
+// thread would wait there until the picture moves, and a flush of the
+// subtitles alone (a switch of the stream shown) would wait on it in turn.
+bool isForTheRenderer(GstEvent* event) {
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_STREAM_START:
+    case GST_EVENT_CAPS:
+    case GST_EVENT_SEGMENT:
+    case GST_EVENT_GAP:
+    case GST_EVENT_EOS:
+    case GST_EVENT_FLUSH_START:
+    case GST_EVENT_FLUSH_STOP:
+        return true;
+    default:
+        return !GST_EVENT_IS_SERIALIZED(event);
+    }
+}
+
 gboolean sinkEvent(GstPad* /*pad*/, GstObject* parent, GstEvent* event) {
     NamidoSubtitleRelay* relay = relayOf(parent);
+    if (!isForTheRenderer(event)) {
+        gst_event_unref(event);
+        return TRUE;
+    }
     event = beforeEvent(relay, event);
     const GstEventType type = GST_EVENT_TYPE(event);
     GstSegment segment;
@@ -441,6 +511,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
 }
 
 void finalize(GObject* object) {
+    delete reinterpret_cast<NamidoSubtitleRelay*>(object)->pendingSwitch;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->target;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->cues;
     delete reinterpret_cast<NamidoSubtitleRelay*>(object)->glyphBound;
@@ -510,6 +581,17 @@ GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues
     relay->target = new SubtitleTarget(std::move(target));
     relay->cues = new std::shared_ptr<SubtitleCues>(std::move(cues));
     return element;
+}
+
+void switchSubtitleRelay(GstElement* element, std::unique_ptr<SubtitleSwitch> to) {
+    auto* relay = reinterpret_cast<NamidoSubtitleRelay*>(element);
+    GST_OBJECT_LOCK(relay);
+    delete std::exchange(relay->pendingSwitch, to.release());
+    GST_OBJECT_UNLOCK(relay);
+}
+
+void setSubtitleRelayHidden(GstElement* relay, bool hidden) {
+    g_atomic_int_set(&reinterpret_cast<NamidoSubtitleRelay*>(relay)->hidden, hidden ? 1 : 0);
 }
 
 } // namespace namido::media

@@ -30,6 +30,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace namido::media {
 
@@ -41,5 +43,24 @@ using SubtitleTarget = std::function<void(GstPad* relaySrc, const GstCaps* caps)
 // A new relay (floating reference) that tells `cues` what it passes on;
 // GStreamer must be initialised.
 GstElement* newSubtitleRelay(SubtitleTarget target, std::shared_ptr<SubtitleCues> cues);
+
+// Another of playbin's text streams to show: its id, caps and the cues it
+// has brought (SubtitleInputs.h), which its demuxer will not send again.
+struct SubtitleSwitch {
+    std::string streamId;
+    CapsPtr caps;
+    std::vector<BufferPtr> cues;
+};
+
+// From any thread: the relay shows that stream from its next segment on
+// (the caller then flushes where the picture stands); nothing pending for a
+// null switch.
+void switchSubtitleRelay(GstElement* relay, std::unique_ptr<SubtitleSwitch> to);
+
+// From any thread: a hidden relay passes the cues' times on as gaps, not the
+// cues (it keeps them for a seek all the same), so that nothing is drawn
+// while the stream flows on as before. A cue drawn already stays until the
+// video flushes (a seek where the picture stands takes it away).
+void setSubtitleRelayHidden(GstElement* relay, bool hidden);
 
 } // namespace namido::media
