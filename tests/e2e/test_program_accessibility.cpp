@@ -546,7 +546,10 @@ TEST_F(AccessibilityTest, TheSeekBarSeeksByKeysAndTheDisplayFollows) {
     Keys({"Prior", "Prior", "Prior", "Prior"});
     EXPECT_TRUE(WaitFor([&] { return DisplayedSeconds() >= 20 && DisplayedSeconds() <= 25; }))
         << Name(FindLabelWithTime().get()).toStdString();
-    EXPECT_GE(ValueOf(seekBar.get()).value_or(Value{}).current, 20) << "the thumb, in seconds";
+    // The thumb is read over the bus like the display, but follows the time
+    // in a step of its own; a read that fails says 0.
+    EXPECT_TRUE(WaitFor([&] { return ValueOf(seekBar.get()).value_or(Value{}).current >= 20; }))
+        << "the thumb, in seconds: " << ValueOf(seekBar.get()).value_or(Value{}).current;
     // The seek bar tells its time; the display tells the file's path and streams.
     const Node display = FindLabelWithTime();
     EXPECT_TRUE(WaitFor([&] {
