@@ -110,6 +110,14 @@ protected:
     void standAt(qint64 at) {
         andSettle([&] { engine.setPositions(at, std::nullopt); });
     }
+    // The tracks fixture paused at a place.
+    void pausedAt(qint64 at) {
+        render(trackFixture("tracks.mkv"));
+        standAt(at);
+        QSignalSpy paused(&engine, &MediaEngine::graphPaused);
+        engine.pause();
+        ASSERT_TRUE(waitForSignal(paused));
+    }
 };
 
 TEST_F(EngineTracksTest, TheListNamesEveryStreamAndWhichPlay) {
@@ -154,11 +162,7 @@ TEST_F(EngineTracksTest, SwitchingAudioWhilePlayingIsHeardAndKeepsThePlace) {
 
 TEST_F(EngineTracksTest, SwitchingAudioWhilePausedKeepsThePauseAndThePlace) {
     test::AudioTap tap;
-    render(trackFixture("tracks.mkv"));
-    standAt(2 * kSecond);
-    QSignalSpy paused(&engine, &MediaEngine::graphPaused);
-    engine.pause();
-    ASSERT_TRUE(waitForSignal(paused));
+    pausedAt(2 * kSecond);
     engine.selectAudioStream(1);
     EXPECT_EQ(engine.state(), GraphState::Paused);
     EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() != 0; }));
@@ -171,6 +175,33 @@ TEST_F(EngineTracksTest, SwitchingAudioWhilePausedKeepsThePauseAndThePlace) {
     engine.run();
     EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kEnglishTone); }))
         << tap.frequency();
+}
+
+// A key held or pressed quickly switches again while the last switch's
+// preroll is still on its way: the pause settles once more, at the place,
+// and playing on, the sound is the stream chosen last.
+TEST_F(EngineTracksTest, SwitchingAudioManyTimesWhilePausedSettlesOnTheLastChoice) {
+    test::AudioTap tap;
+    pausedAt(2 * kSecond);
+    QSignalSpy settled(&engine, &MediaEngine::positionSettled);
+    QSignalSpy failed(&engine, &MediaEngine::playbackError);
+    constexpr int kPresses = 11; // odd: the last choice is the other stream
+    for (int i = 1; i <= kPresses; ++i) {
+        engine.selectAudioStream(i % 2);
+        EXPECT_EQ(engine.streams().audioPlaying, i % 2);
+        QCoreApplication::processEvents(); // a key's events come between presses
+    }
+    ASSERT_TRUE(waitForSignal(settled)) << "the preroll never settled";
+    ASSERT_TRUE(waitUntil([&] { return !engine.isSeeking(); })) << "the preroll never settled";
+    EXPECT_EQ(engine.state(), GraphState::Paused);
+    EXPECT_TRUE(waitUntil([&] { return engine.currentPosition() != 0; }));
+    EXPECT_NEAR(double(engine.currentPosition()), double(2 * kSecond), double(kFrame));
+    tap.forget();
+    engine.run();
+    EXPECT_TRUE(waitUntil([&] { return isTone(tap.frequency(), kEnglishTone); }))
+        << tap.frequency();
+    EXPECT_EQ(engine.streams().audioPlaying, 1);
+    EXPECT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
 }
 
 // The fixture's Japanese audio is planar stereo, the English planar mono.

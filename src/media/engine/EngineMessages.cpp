@@ -109,6 +109,9 @@ void MediaEngine::Private::onAsyncDone() {
         waiter->finish();
         return;
     }
+    // A stream chosen meanwhile prerolls anew: the pipeline settles after it.
+    if (!stepping && switchQueuedAudio())
+        return;
     if (pauseRequested && targetState() == GST_STATE_PAUSED) {
         pauseRequested = false;
         emit q->graphPaused();

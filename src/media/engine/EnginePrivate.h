@@ -234,7 +234,10 @@ struct MediaEngine::Private {
     void restoreTrackChoices(const TrackState::Choices& choices);
     void showFirstLine(bool shown);
     void switchTextStream(int playStream);
+    // A file's audio stream: playbin's own switch while playing, else ours.
+    void switchFileAudio(int playStream);
     void switchPausedAudio(int playStream);
+    bool switchQueuedAudio();
     // A flushing seek to where the picture stands, in any state: what the
     // video path draws changed.
     void showWhereThePictureStands();

@@ -152,7 +152,8 @@ void MediaEngine::Private::readFileStreams(MediaStreams& streams,
                                            std::vector<TrackState::SubtitleSource>& sources) {
     for (const PlayStream& stream : playStreams(playbin(), PlayKind::Audio))
         streams.audio.append(mediaStreamOf(stream));
-    streams.audioPlaying = activePlayStream(playbin(), PlayKind::Audio);
+    streams.audioPlaying =
+        tracks.queuedAudio.value_or(activePlayStream(playbin(), PlayKind::Audio));
     const std::vector<PlayStream> text = playStreams(playbin(), PlayKind::Text);
     int fileStream = -1;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -209,10 +210,8 @@ void MediaEngine::selectAudioStream(int index) {
         keepAudioInStepAfterCombiner(d->playbin());
     if (d->mode == GraphMode::Dvd)
         d->selectDvdInput(PlayKind::Audio, index);
-    else if (d->targetState() == GST_STATE_PLAYING)
-        g_object_set(d->playbin(), "current-audio", index, nullptr);
     else
-        d->switchPausedAudio(index);
+        d->switchFileAudio(index);
     d->readStreams();
 }
 
@@ -281,13 +280,53 @@ void MediaEngine::Private::switchTextStream(int playStream) {
 // playbin's own switch hands the new stream on once it flows, and while
 // paused it does not: the stream before waits in the paused sound output
 // (where a flush from upstream would no longer reach it, past the combiner),
-// the new one waits in the combiner for it. The combiner passes the new one
-// on, what comes after it is flushed, and the medium prerolls again where it
-// stands, with the new stream's sound.
+// the new one waits in the combiner for it. What comes after the combiner is
+// flushed, the combiner passes the new stream on, and the medium prerolls
+// again where it stands, with the new stream's sound.
+//
+// That flush comes from beside the streaming threads, not from upstream of
+// them as a seek's does: a thread that enters playsink's input while the
+// flush ends there has its events refused by the still flushing pad inside,
+// which GStreamer turns into a stream error, and the pipeline never settles
+// again. So the flush is made only while the streams stand still: before the
+// new stream is passed on (passing it on wakes its thread), and never while a
+// preroll is on its way (a seek, a pause, the previous switch), where the
+// choice waits for the pipeline to settle; the newest of several is taken.
 void MediaEngine::Private::switchPausedAudio(int playStream) {
-    passPlayStream(playbin(), PlayKind::Audio, playStream);
+    if (seekTarget || stepping ||
+        gst_element_get_state(playbin(), nullptr, nullptr, 0) == GST_STATE_CHANGE_ASYNC) {
+        tracks.queuedAudio = playStream;
+        return;
+    }
+    tracks.queuedAudio.reset();
     flushAfterCombiner(playbin(), PlayKind::Audio);
+    passPlayStream(playbin(), PlayKind::Audio, playStream);
     showWhereThePictureStands();
+}
+
+// The pipeline has settled: the audio choice made meanwhile is switched to.
+// True when that starts another preroll.
+bool MediaEngine::Private::switchQueuedAudio() {
+    if (!tracks.queuedAudio)
+        return false;
+    const int chosen = *tracks.queuedAudio;
+    tracks.queuedAudio.reset();
+    if (chosen == activePlayStream(playbin(), PlayKind::Audio)) {
+        readStreams();
+        return false;
+    }
+    switchFileAudio(chosen);
+    readStreams();
+    return seekTarget.has_value();
+}
+
+void MediaEngine::Private::switchFileAudio(int playStream) {
+    if (targetState() == GST_STATE_PLAYING) {
+        tracks.queuedAudio.reset();
+        g_object_set(playbin(), "current-audio", playStream, nullptr);
+    } else {
+        switchPausedAudio(playStream);
+    }
 }
 
 void MediaEngine::Private::showFirstLine(bool shown) {

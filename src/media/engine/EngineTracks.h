@@ -39,6 +39,10 @@ struct TrackState {
     bool subtitlesOff = false;                   // the user turned the first line off
     // The second line's entry, by its source (indices move as streams come).
     std::optional<SubtitleSource> second;
+    // The audio stream chosen while paused as a preroll was still on its
+    // way: switched to once the pipeline has settled (the newest choice of
+    // several).
+    std::optional<int> queuedAudio;
 };
 
 // A DVD's subpicture display, shared with the probe on the way to the
