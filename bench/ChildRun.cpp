@@ -240,4 +240,11 @@ std::vector<int> parseCoreList(const std::string& text) {
     return cores;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace bench

@@ -40,4 +40,7 @@ long long valueAfter(const std::string& text, const std::string& key);
 // Processors in taskset's list form ("8-11", "0,1"); empty when malformed.
 std::vector<int> parseCoreList(const std::string& text);
 
+// The middle value (the upper one of an even count), or -1 for none.
+double median(std::vector<double> values);
+
 } // namespace bench

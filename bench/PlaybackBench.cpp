@@ -43,6 +43,7 @@ namespace {
 
 using bench::ChildResult;
 using bench::ChildSpec;
+using bench::median;
 using namido::media::MediaEngine;
 using namido::media::VideoWindow;
 
@@ -298,11 +299,6 @@ std::vector<Contender> contenders(const std::string& self, const std::string& pr
                                      "sync=true"});
                     }});
     return list;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct Figures {

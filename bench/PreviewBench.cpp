@@ -49,6 +49,7 @@ namespace {
 
 using bench::ChildResult;
 using bench::ChildSpec;
+using bench::median;
 using namido::SeekBarPreview;
 using namido::media::MediaEngine;
 using namido::media::VideoWindow;
@@ -60,13 +61,6 @@ constexpr int kSweepIntervalMs = 250;
 // An answer sooner than this came from the cache (the next turn of the event loop).
 constexpr double kFromCacheMs = 2;
 const char* const kModes[] = {"none", "rest", "sweep"};
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // --- the child: one playback --------------------------------------------------
 
